@@ -1,0 +1,14 @@
+# Helpers that lay out the runnable tree (console folder with jtweb/ below it) in OVL_STAGE_DIR.
+
+# Copies a built program to a path relative to the stage after every build of it.
+function(ovl_stage_program target relpath)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${OVL_STAGE_DIR}/$<PATH:GET_PARENT_PATH,${relpath}>"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${OVL_STAGE_DIR}/${relpath}"
+    VERBATIM)
+endfunction()
+
+# Copies a source file into the stage at configure time and again whenever it changes.
+function(ovl_stage_file src relpath)
+  configure_file("${src}" "${OVL_STAGE_DIR}/${relpath}" COPYONLY)
+endfunction()

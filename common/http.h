@@ -1,0 +1,20 @@
+// Blocking HTTP GET and POST to the site exam server: one connection per call, the fixed user
+// agent, success only on status 200.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+inline constexpr const char* kUserAgent = "Ovela/4.0 (Multiplatform) Ruv/20200101 Quill/1.0";
+
+// GET of "http://" + profile().serverHostPort() + "/" + path.
+bool doSrvGet(const std::string& path, std::string& reply);
+
+// GET of a whole url; on 200 the body is written into `stream` from position 0 (not truncated).
+bool doSrvGet2(const std::string& url, std::string& stream);
+
+// POST of `data` as application/x-www-form-urlencoded to the same url doSrvGet builds.
+bool doSrvPost(const std::string& path, const std::string& data, std::string& reply);
+
+}  // namespace common
