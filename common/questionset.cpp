@@ -161,4 +161,42 @@ std::string ssdGetLoad(const boost::json::value& soal, bool idForm, const HeadTe
   return payload;
 }
 
+// --- the session's optional question set ---------------------------------------------------------
+// An absent set is handed on as a null value, which every routine reports as "no question set".
+
+namespace {
+const boost::json::value kNoQuestionSet;  // both branches stay lvalues: the set is never copied
+}  // namespace
+
+std::int32_t ssdGetHead(const std::optional<boost::json::value>& soal, std::string_view name) {
+  return ssdGetHead(soal ? *soal : kNoQuestionSet, name);
+}
+
+std::int64_t ssdGetHead64(const std::optional<boost::json::value>& soal, std::string_view name) {
+  return ssdGetHead64(soal ? *soal : kNoQuestionSet, name);
+}
+
+std::string ssdGetHeadStr(const std::optional<boost::json::value>& soal, std::string_view name) {
+  return ssdGetHeadStr(soal ? *soal : kNoQuestionSet, name);
+}
+
+void ssdSetHead(std::optional<boost::json::value>& soal, std::string_view name, std::int32_t value) {
+  boost::json::value none;
+  ssdSetHead(soal ? *soal : none, name, value);
+}
+
+void ssdSetHead64(std::optional<boost::json::value>& soal, std::string_view name, std::int64_t value) {
+  boost::json::value none;
+  ssdSetHead64(soal ? *soal : none, name, value);
+}
+
+bool ssdSetHit(std::optional<boost::json::value>& soal, std::string_view questionKey, std::string_view optionKey) {
+  boost::json::value none;
+  return ssdSetHit(soal ? *soal : none, questionKey, optionKey);
+}
+
+std::string ssdGetLoad(const std::optional<boost::json::value>& soal, bool idForm, const HeadTextReader& readHead) {
+  return ssdGetLoad(soal ? *soal : kNoQuestionSet, idForm, readHead);
+}
+
 }  // namespace common

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,16 @@ using HeadTextReader = std::function<std::string(const boost::json::value& soal,
 // Throws on a missing or unreadable head value, a question without `opt.sdx` or, in the id
 // form, a reported option without a usable `id`: the caller decides what a failed save means.
 std::string ssdGetLoad(const boost::json::value& soal, bool idForm, const HeadTextReader& readHead = {});
+
+// The session holds its question set as an optional value: these forward to the routines above,
+// and an absent question set fails like any other (log line and error value).
+std::int32_t ssdGetHead(const std::optional<boost::json::value>& soal, std::string_view name);
+std::int64_t ssdGetHead64(const std::optional<boost::json::value>& soal, std::string_view name);
+std::string ssdGetHeadStr(const std::optional<boost::json::value>& soal, std::string_view name);
+void ssdSetHead(std::optional<boost::json::value>& soal, std::string_view name, std::int32_t value);
+void ssdSetHead64(std::optional<boost::json::value>& soal, std::string_view name, std::int64_t value);
+bool ssdSetHit(std::optional<boost::json::value>& soal, std::string_view questionKey, std::string_view optionKey);
+std::string ssdGetLoad(const std::optional<boost::json::value>& soal, bool idForm, const HeadTextReader& readHead = {});
 
 // One-line form: `{ "a" : 1, "b" : [1, 2] }`, `{}` for an empty object.
 std::string getJsonOneLine(const boost::json::value& value);

@@ -2,7 +2,7 @@
 // the save payload in both forms, with their log lines on failure.
 #include "common/questionset.h"
 
-#include "common/profile.h"
+#include "tests/common/log_capture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -40,20 +40,18 @@ std::vector<std::string> keysOf(const boost::json::value& object) {
   return keys;
 }
 
-class QuestionSetTest : public ::testing::Test {
+class QuestionSetTest : public common::testing::LogCapture {
  protected:
   void SetUp() override {
-    common::profile().logSink = [this](const std::string& line) { log.push_back(line); };
+    LogCapture::SetUp();
     soal = parse(kFixture);
   }
-  void TearDown() override { common::profile().logSink = nullptr; }
 
   const boost::json::value& question(std::string_view key) const { return soal.at("infix").at(key); }
   std::int64_t hitOf(std::string_view key, std::string_view option) const {
     return question(key).at(option).at("hit").as_int64();
   }
 
-  std::vector<std::string> log;
   boost::json::value soal;
 };
 
@@ -63,7 +61,7 @@ TEST_F(QuestionSetTest, ClearSoalKeepsWhatTheBrowserNeedsInDocumentOrder) {
   const std::string copy = common::clearSoal(kFixture);
   ASSERT_FALSE(copy.empty());
   const auto cleared = parse(copy);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
 
   EXPECT_EQ(keysOf(cleared.at("prefix")), (std::vector<std::string>{"waktu", "nama_mpel", "extra", "big"}));
   EXPECT_EQ(keysOf(cleared.at("infix")), (std::vector<std::string>{"q1", "q2", "q3", "z"}));
@@ -123,16 +121,16 @@ TEST_F(QuestionSetTest, ClearSoalFailsWithEmptyTextAndOneLine) {
   };
   for (const auto& text : broken) {
     SCOPED_TRACE(text);
-    log.clear();
+    clearLines();
     EXPECT_EQ(common::clearSoal(text), "");
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("clearSoal Exception: ", 0), 0u) << log[0];
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].rfind("clearSoal Exception: ", 0), 0u) << lines()[0];
   }
   // Text that is not JSON: the parser's own two lines, then clearSoal's.
-  log.clear();
+  clearLines();
   EXPECT_EQ(common::clearSoal("{\"prefix\":"), "");
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back().rfind("clearSoal Exception: ", 0), 0u);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_EQ(lines().back().rfind("clearSoal Exception: ", 0), 0u);
 }
 
 // --- head values -------------------------------------------------------------------------------
@@ -155,11 +153,11 @@ TEST_F(QuestionSetTest, HeadValuesReadByKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    log.clear();
+    clearLines();
     EXPECT_EQ(common::ssdGetHead(soal, c.name), c.head);
     EXPECT_EQ(common::ssdGetHead64(soal, c.name), c.head64);
     EXPECT_EQ(common::ssdGetHeadStr(soal, c.name), c.text);
-    EXPECT_EQ(log.size(), c.logLines);
+    EXPECT_EQ(lines().size(), c.logLines);
   }
 }
 
@@ -168,10 +166,27 @@ TEST_F(QuestionSetTest, HeadReadsWithoutQuestionSetLogTheirOwnLine) {
   EXPECT_EQ(common::ssdGetHead(none, "waktu"), -1);
   EXPECT_EQ(common::ssdGetHead64(none, "waktu"), -1);
   EXPECT_EQ(common::ssdGetHeadStr(none, "waktu"), "");
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "ssdGetHead Exception: no question set");
-  EXPECT_EQ(log[1], "ssdGetHead64 Exception: no question set");
-  EXPECT_EQ(log[2], "ssdGetHeadStr Exception: no question set");
+  ASSERT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines()[0], "ssdGetHead Exception: no question set");
+  EXPECT_EQ(lines()[1], "ssdGetHead64 Exception: no question set");
+  EXPECT_EQ(lines()[2], "ssdGetHeadStr Exception: no question set");
+}
+
+TEST_F(QuestionSetTest, AbsentSessionSetFailsLikeAMissingOne) {
+  std::optional<boost::json::value> none;
+  EXPECT_EQ(common::ssdGetHead(none, "waktu"), -1);
+  EXPECT_EQ(common::ssdGetHeadStr(none, "tiket"), "");
+  EXPECT_FALSE(common::ssdSetHit(none, "q1", "a1"));
+  common::ssdSetHead(none, "hop", 1);
+  EXPECT_FALSE(none.has_value());
+  EXPECT_EQ(lines().size(), 5u);
+  EXPECT_ANY_THROW(common::ssdGetLoad(none, true));
+
+  std::optional<boost::json::value> held = soal;
+  EXPECT_TRUE(common::ssdSetHit(held, "q1", "a1"));
+  common::ssdSetHead64(held, "waktu", 10);
+  EXPECT_EQ(common::ssdGetHead64(held, "waktu"), 10);
+  EXPECT_EQ(held->at("infix").at("q1").at("a1").at("hit"), 1);
 }
 
 TEST_F(QuestionSetTest, SetHeadReplacesInPlaceOrAppends) {
@@ -179,7 +194,7 @@ TEST_F(QuestionSetTest, SetHeadReplacesInPlaceOrAppends) {
   common::ssdSetHead(soal, "stt", 1);
   common::ssdSetHead64(soal, "waktu", -29);
   common::ssdSetHead64(soal, "tfin", 7000000000LL);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
   const auto& prefix = soal.at("prefix");
   EXPECT_EQ(prefix.at("hop"), 3);
   EXPECT_EQ(prefix.at("stt"), 1);  // the text "1" became an integer
@@ -194,10 +209,10 @@ TEST_F(QuestionSetTest, SetHeadFailuresLogTheirLines) {
   auto noPrefix = parse(R"({"infix": {}})");
   common::ssdSetHead(noPrefix, "hop", 1);
   common::ssdSetHead64(noPrefix, "waktu", 1);
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "ssdSetHead(1) Exception setting hop: member \"prefix\" not found");
-  EXPECT_EQ(log[1], "soal: { \"infix\" : {} }");
-  EXPECT_EQ(log[2], "ssdSetHead(2) Exception: member \"prefix\" not found");
+  ASSERT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines()[0], "ssdSetHead(1) Exception setting hop: member \"prefix\" not found");
+  EXPECT_EQ(lines()[1], "soal: { \"infix\" : {} }");
+  EXPECT_EQ(lines()[2], "ssdSetHead(2) Exception: member \"prefix\" not found");
   EXPECT_EQ(noPrefix, parse(R"({"infix": {}})"));
 }
 
@@ -231,7 +246,7 @@ TEST_F(QuestionSetTest, SetHitMarksOneOptionOfAnAnswerableQuestion) {
     EXPECT_EQ(q3, c.q3Hits);
     EXPECT_EQ(hitOf("q2", "b1"), 1);
   }
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(QuestionSetTest, SetHitAddsMissingMarksAndNeverMarksCapitalKeys) {
@@ -250,11 +265,11 @@ TEST_F(QuestionSetTest, SetHitFailuresReturnFalseWithOneLine) {
   };
   for (const auto& text : broken) {
     SCOPED_TRACE(text);
-    log.clear();
+    clearLines();
     auto set = parse(text);
     EXPECT_FALSE(common::ssdSetHit(set, "q", "a1"));
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("ssdSetHit Exception: ", 0), 0u) << log[0];
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].rfind("ssdSetHit Exception: ", 0), 0u) << lines()[0];
     EXPECT_EQ(set, parse(text));
   }
 }
@@ -269,7 +284,7 @@ TEST_F(QuestionSetTest, LoadReportsTheFirstMarkedOptionPerQuestion) {
             prefix + R"(, "1" : { "hit" : 12 }, "2" : { "hit" : 0 }, "3" : { "hit" : 0 }, "" : { "hit" : 55 } })");
   EXPECT_EQ(common::ssdGetLoad(soal, false),
             prefix + R"(, "1" : { "hit" : 2 }, "2" : { "hit" : 0 }, "3" : { "hit" : 0 }, "" : { "hit" : 5 } })");
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
 
   ASSERT_TRUE(common::ssdSetHit(soal, "q3", "x12"));
   const auto idForm = parse(common::ssdGetLoad(soal, true));

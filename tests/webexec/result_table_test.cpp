@@ -1,7 +1,7 @@
 // The result table lines: score and labels by exam kind, rows, edition word, and failures.
 #include "webexec/jtproc/result_table.h"
 
-#include "common/profile.h"
+#include "tests/common/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,34 +48,28 @@ std::string tableLine(const std::string& score, const std::array<std::string, 4>
          "</tr><tr><td>- Kepribadian</td>" + rows[3] + "</tr></table>\");";
 }
 
-class ResultTableTest : public ::testing::Test {
+class ResultTableTest : public common::testing::LogCapture {
  protected:
-  void SetUp() override {
-    common::profile().logSink = [this](const std::string& line) { log.push_back(line); };
-  }
-  void TearDown() override { common::profile().logSink = nullptr; }
 
   std::vector<std::string> format(const std::vector<std::string>& hasil, std::string_view platform = "") {
-    std::vector<std::string> lines{"earlier line"};
-    jtproc::ssdFormatHasil(hasil, platform, lines);
-    lines.erase(lines.begin());
-    return lines;
+    std::vector<std::string> script{"earlier line"};
+    jtproc::ssdFormatHasil(hasil, platform, script);
+    script.erase(script.begin());
+    return script;
   }
-
-  std::vector<std::string> log;
 };
 
 TEST_F(ResultTableTest, FiveLinesAroundTheTable) {
-  const auto lines = format(record("1", Counts{{{2, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}));
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "vorOvlObj.sdata = null;");
-  EXPECT_EQ(lines[1], "jtwFullscreen(false);");
-  EXPECT_EQ(lines[2], tableLine(scoreLine("33,33"), {scoredCells(1, 2, 0), kNotTested, kNotTested, kNotTested}));
-  EXPECT_EQ(lines[3],
+  const auto out = format(record("1", Counts{{{2, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}));
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[0], "vorOvlObj.sdata = null;");
+  EXPECT_EQ(out[1], "jtwFullscreen(false);");
+  EXPECT_EQ(out[2], tableLine(scoreLine("33,33"), {scoredCells(1, 2, 0), kNotTested, kNotTested, kNotTested}));
+  EXPECT_EQ(out[3],
             R"($("#jtwfinbottom").html("Selamat, Anda telah menyelesaikan ujian online dengan Ovela Dorvik<br /><br /><button onclick=\"$('.virtui_examctrl').fadeOut(); jtwDialogClose(this,'jtwMplListShow(true);');\"><img class=\"icon\" src=\"images/virtui/btn_ok.png\" />Selesai</button>");)");
-  EXPECT_EQ(lines[4],
+  EXPECT_EQ(out[4],
             R"(if (($("#btn_mulai").length>0) && ($("#btn_mulai").attr("tag")>-1)) {try{vorOvlObj.mpel[$("#btn_mulai").attr("tag")].sudah=1; $("#mpltd"+$("#btn_mulai").attr("tag")).addClass("done");}catch{}};)");
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ResultTableTest, TableByKindAndCounts) {
@@ -103,11 +97,11 @@ TEST_F(ResultTableTest, TableByKindAndCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto lines = format(record(c.kind, c.counts));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], c.expected);
+    const auto out = format(record(c.kind, c.counts));
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[2], c.expected);
   }
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ResultTableTest, EditionWordFollowsThePlatformExactly) {
@@ -116,9 +110,9 @@ TEST_F(ResultTableTest, EditionWordFollowsThePlatformExactly) {
       {"lunmar", "Ovela Lunmar<br />"}, {"Lunmar", "Ovela Dorvik<br />"}, {"", "Ovela Dorvik<br />"}};
   for (const auto& [platform, word] : cases) {
     SCOPED_TRACE(platform);
-    const auto lines = format(hasil, platform);
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_NE(lines[3].find(word), std::string::npos) << lines[3];
+    const auto out = format(hasil, platform);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_NE(out[3].find(word), std::string::npos) << out[3];
   }
 }
 
@@ -145,9 +139,9 @@ TEST_F(ResultTableTest, FailuresAppendNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    log.clear();
+    clearLines();
     EXPECT_TRUE(format(c.hasil).empty());
-    EXPECT_EQ(log, c.logLines);
+    EXPECT_EQ(lines(), c.logLines);
   }
 }
 
