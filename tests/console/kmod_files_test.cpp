@@ -9,11 +9,17 @@
 #include <QTemporaryDir>
 
 #include "console/kmod.h"
-#include "log_capture.h"
+#include "tests/common/log_capture.h"
 
 namespace {
 
 using console::TKMod;
+
+// Each test runs with the console's log profile; its log lines are collected.
+class KModDeleteFileWait : public common::testing::LogCapture {
+ protected:
+  void SetUp() override { useProfile(true); }
+};
 
 TEST(KModCheckPort, HeldPortIsTakenFreePortIsFreeAndStaysFree) {
   TKMod kmod;
@@ -34,7 +40,7 @@ TEST(KModCheckPort, PortOutsideTheTcpRangeIsNotFree) {
   EXPECT_FALSE(kmod.checkPort(65536));
 }
 
-TEST(KModDeleteFileWait, MissingFileAndDeletableFile) {
+TEST_F(KModDeleteFileWait, MissingFileAndDeletableFile) {
   QTemporaryDir folder;
   TKMod kmod;
   EXPECT_TRUE(kmod.deleteFileWait(folder.filePath("missing.exe"), 50));
@@ -47,17 +53,16 @@ TEST(KModDeleteFileWait, MissingFileAndDeletableFile) {
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST(KModDeleteFileWait, FileThatCannotBeDeletedGivesFalseAfterEveryTry) {
+TEST_F(KModDeleteFileWait, FileThatCannotBeDeletedGivesFalseAfterEveryTry) {
   // A kernel file: it exists and no one, root included, can delete it.
   const QString path = "/proc/version";
   ASSERT_TRUE(QFileInfo::exists(path));
-  LogCapture log;
   TKMod kmod;
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(kmod.deleteFileWait(path, 4));
   EXPECT_GE(clock.elapsed(), 400);  // four tries, 100 ms apart
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "console/kmod.h"
-#include "log_capture.h"
+#include "tests/common/log_capture.h"
 
 extern char** environ;
 
@@ -21,6 +21,12 @@ namespace {
 
 using console::TKMod;
 using namespace std::chrono_literals;
+
+// Each test runs with the console's log profile; its log lines are collected.
+class KModDoKillTask : public common::testing::LogCapture {
+ protected:
+  void SetUp() override { useProfile(true); }
+};
 
 TEST(KModRunCapture, ReturnsStandardOutputExactly) {
   const std::pair<const char*, QByteArray> cases[] = {
@@ -59,26 +65,24 @@ TEST(KModRunCapture, ProgramThatCannotStartRaisesToTheCaller) {
   EXPECT_THROW(kmod.runCapture("   "), std::exception);
 }
 
-TEST(KModDoKillTask, MissingTaskkillIsLoggedNotRaised) {
+TEST_F(KModDoKillTask, MissingTaskkillIsLoggedNotRaised) {
   QTemporaryDir empty;
   const QByteArray oldPath = qgetenv("PATH");
   qputenv("PATH", empty.path().toUtf8());
-  LogCapture log;
   TKMod kmod;
   kmod.setConsoleFolder(empty.path());
   EXPECT_NO_THROW(kmod.doKillTask("ovl_dhcp.exe"));
   qputenv("PATH", oldPath);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].rfind("Quill doKillTask Exception: ", 0), 0u) << log.lines[0];
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].rfind("Quill doKillTask Exception: ", 0), 0u) << lines()[0];
 }
 
-TEST(KModDoKillTask, EndsTheNamedProgramThroughTheStagedTaskkill) {
+TEST_F(KModDoKillTask, EndsTheNamedProgramThroughTheStagedTaskkill) {
   const std::string name = "ovl_dhcp-" + std::to_string(::getpid()) + ".exe";
   std::vector<char*> argv{const_cast<char*>(name.c_str()), const_cast<char*>("60"), nullptr};
   pid_t pid = -1;
   ASSERT_EQ(::posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv.data(), environ), 0);
 
-  LogCapture log;
   TKMod kmod;
   kmod.setConsoleFolder(OVL_STAGE_DIR);
   kmod.doKillTask(QString::fromStdString(name));
@@ -95,7 +99,7 @@ TEST(KModDoKillTask, EndsTheNamedProgramThroughTheStagedTaskkill) {
     FAIL() << "the process was not ended";
   }
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 }  // namespace

@@ -5,11 +5,17 @@
 #include <optional>
 
 #include "console/kmod.h"
-#include "log_capture.h"
+#include "tests/common/log_capture.h"
 
 namespace {
 
 using console::TKMod;
+
+// Each test runs with the console's log profile; its log lines are collected.
+class KModLog : public common::testing::LogCapture {
+ protected:
+  void SetUp() override { useProfile(true); }
+};
 
 TEST(KModSizeStr, DividesBy1024WithHalvesToEven) {
   const std::pair<qint64, const char*> cases[] = {
@@ -36,30 +42,28 @@ TEST(KModSizeStr, DividesBy1024WithHalvesToEven) {
   }
 }
 
-TEST(KModDec2Bin, AtLeastEightDigitsMostSignificantFirst) {
+TEST_F(KModLog, Dec2BinGivesAtLeastEightDigitsMostSignificantFirst) {
   const std::pair<int, const char*> cases[] = {
       {0, "00000000"},   {1, "00000001"},  {5, "00000101"},
       {255, "11111111"}, {256, "100000000"}, {INT_MAX, "1111111111111111111111111111111"},
   };
-  LogCapture log;
   TKMod kmod;
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
     EXPECT_EQ(kmod.getDec2Bin(value), QString(expected));
     EXPECT_EQ(kmod.getBin2Dec(expected), value);
   }
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
-TEST(KModDec2Bin, NegativeNumberGivesEmptyTextAndLogLine) {
-  LogCapture log;
+TEST_F(KModLog, Dec2BinOfNegativeNumberGivesEmptyTextAndLogLine) {
   TKMod kmod;
   EXPECT_EQ(kmod.getDec2Bin(-3), QString());
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].rfind("getDec2Bin Exception: ", 0), 0u) << log.lines[0];
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].rfind("getDec2Bin Exception: ", 0), 0u) << lines()[0];
 }
 
-TEST(KModBin2Dec, SumsDigitsByPositionAndLogsBadText) {
+TEST_F(KModLog, Bin2DecSumsDigitsByPositionAndLogsBadText) {
   struct Case {
     QString digits;
     qint64 expected;
@@ -79,16 +83,16 @@ TEST(KModBin2Dec, SumsDigitsByPositionAndLogsBadText) {
   TKMod kmod;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.digits.toStdString());
-    LogCapture log;
-    EXPECT_EQ(kmod.getBin2Dec(c.digits), c.expected);
-    ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u);
+    clearLines();
+      EXPECT_EQ(kmod.getBin2Dec(c.digits), c.expected);
+    ASSERT_EQ(lines().size(), c.logged ? 1u : 0u);
     if (c.logged) {
-      EXPECT_EQ(log.lines[0].rfind("getBin2Dec Exception: ", 0), 0u) << log.lines[0];
+      EXPECT_EQ(lines()[0].rfind("getBin2Dec Exception: ", 0), 0u) << lines()[0];
     }
   }
 }
 
-TEST(KModStrValue, TrimmedTextAfterTheColonOfTheFirstMatchingLine) {
+TEST_F(KModLog, StrValueIsTheTrimmedTextAfterTheColonOfTheFirstMatchingLine) {
   struct Case {
     const char* text;
     const char* key;
@@ -106,14 +110,13 @@ TEST(KModStrValue, TrimmedTextAfterTheColonOfTheFirstMatchingLine) {
       {"Name: abc\n\nSATA (0, 0): /vm/Ovela Server/disk.vdi (UUID: 1)\n", "SATA (0, 0):",
        "/vm/Ovela Server/disk.vdi (UUID: 1)"},
   };
-  LogCapture log;
   TKMod kmod;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     SCOPED_TRACE(c.key);
     EXPECT_EQ(kmod.getStrValue(c.text, c.key), QString(c.expected));
   }
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 // Sets TEMP, TMP and TMPDIR for one test and puts the old values back afterwards.
