@@ -53,6 +53,9 @@ std::optional<boost::json::value> getSafeJSON(std::string_view text) {
   try {
     boost::json::parse_options options;
     options.max_depth = 256;  // question sets nest a few levels; the default of 32 is close
+    // Texts are byte strings: a byte that is not UTF-8 (a typed code, an old name) must not make a
+    // stored session unreadable, so it is kept as it stands.
+    options.allow_invalid_utf8 = true;
     boost::system::error_code ec;
     boost::json::value document = boost::json::parse(text, ec, {}, options);
     if (!ec) return document;

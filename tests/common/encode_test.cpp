@@ -72,3 +72,9 @@ TEST_F(SafeJsonTest, DeepButReasonableNestingParses) {
 
 }  // namespace
 }  // namespace common
+
+TEST(GetSafeJSONBytes, BytesThatAreNotUtf8SurviveARoundTrip) {
+  auto parsed = common::getSafeJSON("{\"nama\":\"Caf\xe9\"}");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->at("nama").as_string(), "Caf\xe9");
+}

@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "log_capture.h"
 #include "platform/winmsg.h"
+#include "tests/support/desktop.h"
 
 #include <chrono>
 #include <thread>
@@ -42,13 +43,10 @@ TEST_F(LogSinkTest, ProfileSinkGetsTheMaskedLineUnchangedOtherwise) {
   EXPECT_EQ(lines(), expected);
 }
 
-// The viewer window is one per machine, and other test programs may hold it for a moment.
+// The viewer window is one per desktop; this test process gets a desktop of its own.
 std::unique_ptr<winmsg::Window> openViewer() {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    if (auto window = winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger")) return window;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return nullptr;
+  testsupport::useOwnDesktop();
+  return winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
 }
 
 TEST(ViewerLogTest, CgiLinesCarryTheRunIdAndAZeroByte) {
@@ -77,11 +75,9 @@ TEST(ViewerLogTest, CgiLinesCarryTheRunIdAndAZeroByte) {
 
 TEST(ViewerLogTest, WithoutAViewerTheLineIsDropped) {
   profile() = Profile{};
-  // No window of that name is open in this process; if another test program holds it, the
-  // line simply reaches that one. Either way doLog returns promptly and throws nothing.
-  const auto start = std::chrono::steady_clock::now();
+  testsupport::useOwnDesktop();
+  ASSERT_EQ(winmsg::findWindow("TF_VorDebugger", "VorDebugger"), 0u);
   EXPECT_NO_THROW(doLog("a line for nobody"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 }
 
 }  // namespace

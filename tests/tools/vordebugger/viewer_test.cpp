@@ -1,6 +1,7 @@
 // The debug viewer prints what the CGI debug log sends, one line per message, without the zero byte.
 #include "common/log.h"
 #include "common/profile.h"
+#include "tests/support/desktop.h"
 #include "tools/vordebugger/viewer.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,8 @@
 namespace {
 
 TEST(ViewerTest, PrintsEachDebugLineOnItsOwnLine) {
-  // The window name is one per machine; another test program may hold it for a moment.
-  std::unique_ptr<platform::winmsg::Window> window;
-  for (int attempt = 0; attempt < 200 && !window; ++attempt) {
-    window = platform::winmsg::Window::createNamed(vordebugger::kViewerClass, vordebugger::kViewerCaption);
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testsupport::useOwnDesktop();
+  auto window = platform::winmsg::Window::createNamed(vordebugger::kViewerClass, vordebugger::kViewerCaption);
   ASSERT_NE(window, nullptr);
   std::ostringstream out;
   std::atomic<bool> stop{false};
