@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 htdocs=$work/jtweb/win32/htdocs
 mkdir -p "$htdocs" "$work/page/js" "$work/page/css" "$work/page/images"
 cp "$build/webexec/jtresdata/jtresdata.cgi" "$htdocs/jtresdata.cgi"
-cp "$build/webexec/jtresdata/bench_trivial_cgi" "$htdocs/trivial.cgi"
+cp "$build/bench/jtresdata/bench_trivial_cgi" "$htdocs/trivial.cgi"
 
 # 200 entries, about 2 MB: the page, the 30 KB script asked for, and 198 images of 10 KB.
 head -c 2000 /dev/urandom | base64 -w 76 >"$work/page/index.html"

@@ -1,5 +1,6 @@
 // libFuzzer target for the asset archive reader: header, index and entry reading of arbitrary
-// archive bytes, through the whole request handler. Input: one byte n, n bytes of query, the archive.
+// archive bytes, through the whole request handler. Input: one byte n, (n & 127) bytes of `fdx`
+// (none when n has its top bit), then the archive.
 #include "webexec/jtresdata/archivefile.h"
 #include "webexec/jtresdata/archiveindex.h"
 #include "webexec/jtresdata/assetname.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +39,12 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
-  const std::size_t queryLength = std::min<std::size_t>(data[0], size - 1);
-  const std::string query(reinterpret_cast<const char*>(data) + 1, queryLength);
-  const std::string archiveBytes(reinterpret_cast<const char*>(data) + 1 + queryLength,
-                                 size - 1 - queryLength);
+  const std::size_t fdxLength = std::min<std::size_t>(data[0] & 0x7F, size - 1);
+  std::optional<std::string> fdx;
+  if ((data[0] & 0x80) == 0)
+    fdx.emplace(reinterpret_cast<const char*>(data) + 1, fdxLength);
+  const std::string archiveBytes(reinterpret_cast<const char*>(data) + 1 + fdxLength,
+                                 size - 1 - fdxLength);
   const std::string path = webRoot() + "/resdata.bin";
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(archiveBytes.data(), static_cast<std::streamsize>(archiveBytes.size()));
@@ -50,21 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(archive.open(path) == jtresdata::ArchiveStatus::ok);
   if (archive.readIndex() == jtresdata::ArchiveStatus::ok) {
     check(archive.indexText().size() + 6 <= archiveBytes.size());
-    if (const auto name = jtresdata::assetNameForQuery(query)) {
-      if (const auto value = jtresdata::findIndexValue(archive.indexText(), *name)) {
-        if (const auto place = jtresdata::parseEntryPlace(*value)) {
-          std::string body;
-          const auto status = archive.readEntry(*place, body);
-          check(status != jtresdata::ArchiveStatus::ok ||
-                static_cast<std::int64_t>(body.size()) == place->length);
-          check(body.size() + archive.indexText().size() + 6 <= archiveBytes.size());
-        }
+    const std::string name = jtresdata::assetName(fdx);
+    if (const auto value = jtresdata::findIndexValue(archive.indexText(), name)) {
+      if (const auto place = jtresdata::parseEntryPlace(*value)) {
+        std::string body;
+        const auto status = archive.readEntry(*place, body);
+        check(status != jtresdata::ArchiveStatus::ok ||
+              static_cast<std::int64_t>(body.size()) == place->length);
+        check(body.size() + archive.indexText().size() + 6 <= archiveBytes.size());
       }
     }
   }
 
   // The handler answers whole bodies only, and nothing but 200, 404 and 500.
-  const auto reply = jtresdata::handleRequest(query, webRoot(), [](const std::string&) {});
+  const auto reply = jtresdata::handleRequest(fdx, webRoot(), [](const std::string&) {});
   if (reply) {
     check(reply->status == 200 || reply->status == 404 || reply->status == 500);
     check(reply->status == 200 || reply->body.empty());

@@ -1,13 +1,11 @@
 // jtresdata.cgi run as the web server runs it: a CGI environment in, a CGI reply on its output.
+#include "tests/support/process.h"
+#include "tests/support/web_root.h"
 #include "tests/webexec/jtresdata_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#ifndef OVL_JTRESDATA_PROGRAM
-#error "the build passes the path of jtresdata.cgi"
-#endif
 
 namespace {
 
@@ -31,47 +29,11 @@ std::vector<Entry> standardEntries() {
   };
 }
 
-struct Reply {
-  std::string raw;
-  std::string statusLine;  // "" when the program wrote nothing
-  std::string contentType;
-  std::optional<std::size_t> contentLength;
-  std::string body;
-};
-
-Reply parseReply(const std::string& out) {
-  Reply reply;
-  reply.raw = out;
-  if (out.empty())
-    return reply;
-  const auto headerEnd = out.find("\r\n\r\n");
-  if (headerEnd == std::string::npos) {
-    ADD_FAILURE() << "no end of the header block in: " << out;
-    return reply;
-  }
-  std::size_t pos = 0;
-  while (pos < headerEnd) {
-    const auto eol = out.find("\r\n", pos);
-    const auto line = out.substr(pos, eol - pos);
-    pos = eol + 2;
-    const auto colon = line.find(": ");
-    const auto name = line.substr(0, colon), value = line.substr(colon + 2);
-    if (name == "Status")
-      reply.statusLine = value;
-    else if (name == "Content-Type")
-      reply.contentType = value;
-    else if (name == "Content-Length")
-      reply.contentLength = std::stoul(value);
-  }
-  reply.body = out.substr(headerEnd + 4);
-  return reply;
-}
-
 struct CgiCase {
   const char* label;
   std::optional<std::string> archive;  // nullopt: no resdata.bin at all
   std::string query;
-  std::string statusLine;  // "" expects no output at all
+  int status;  // 0 expects no output at all
   std::string contentType;
   std::string body;
 };
@@ -82,10 +44,10 @@ std::vector<CgiCase> cgiCases() {
   const auto standard = buildArchive(standardEntries(), 0x5A);
   const auto ok = [](const char* label, std::string archive, std::string query, std::string type,
                      std::string body) {
-    return CgiCase{label, std::move(archive), std::move(query), "200 OK", std::move(type), std::move(body)};
+    return CgiCase{label, std::move(archive), std::move(query), 200, std::move(type), std::move(body)};
   };
-  const auto failed = [](const char* label, std::optional<std::string> archive, std::string status) {
-    return CgiCase{label, std::move(archive), "fdx=js/app.js", std::move(status), "", ""};
+  const auto failed = [](const char* label, std::optional<std::string> archive, int status) {
+    return CgiCase{label, std::move(archive), "fdx=js/app.js", status, "", ""};
   };
   std::string lowerHexHeader = buildArchive(standardEntries(), 0xAB);
   lowerHexHeader.replace(0, 6, [&] {
@@ -117,69 +79,58 @@ std::vector<CgiCase> cgiCases() {
       // With shift C3 every "=" of the index is stored as the byte 0.
       ok("index byte 0", buildArchive(standardEntries(), 0xC3), "fdx=css/main.css", "text/css", kCss),
       ok("lower-case hex header", lowerHexHeader, "fdx=css/main.css", "text/css", kCss),
-      {"unknown name", standard, "fdx=js/missing.js", "404 Not Found", "text/html", ""},
-      {"unreadable query", standard, "fdx=%zz", "404 Not Found", "text/html", ""},
-      failed("no archive", std::nullopt, ""),
-      failed("no index.html line", buildArchive({{"js/app.js", kScript}}, 0x10), ""),
-      failed("broken header", "00ZZ5A" + standard.substr(6), "500 Internal Server Error"),
-      failed("header cut short", "002", "500 Internal Server Error"),
-      failed("index past the end", "0400" "00index.html=0,1", "500 Internal Server Error"),
-      failed("index line without a comma", buildArchive("index.html=0,1\r\njs/app.js=0", "x", 0), "500 Internal Server Error"),
-      failed("non-decimal offset", buildArchive("index.html=0,1\r\njs/app.js=0x1,1", "xx", 0), "500 Internal Server Error"),
-      failed("negative length", buildArchive("index.html=0,1\r\njs/app.js=0,-1", "x", 0), "500 Internal Server Error"),
-      failed("entry past the end", buildArchive("index.html=0,1\r\njs/app.js=0,2000", "x", 0), "500 Internal Server Error"),
+      {"unknown name", standard, "fdx=js/missing.js", 404, "text/html", ""},
+      {"bad percent escape", standard, "fdx=%zz", 404, "text/html", ""},
+      failed("no archive", std::nullopt, 0),
+      failed("no index.html line", buildArchive({{"js/app.js", kScript}}, 0x10), 0),
+      failed("broken header", "00ZZ5A" + standard.substr(6), 500),
+      failed("header cut short", "002", 500),
+      failed("index past the end", "0400" "00index.html=0,1", 500),
+      failed("index line without a comma", buildArchive("index.html=0,1\r\njs/app.js=0", "x", 0), 500),
+      failed("non-decimal offset", buildArchive("index.html=0,1\r\njs/app.js=0x1,1", "xx", 0), 500),
+      failed("negative length", buildArchive("index.html=0,1\r\njs/app.js=0,-1", "x", 0), 500),
+      failed("entry past the end", buildArchive("index.html=0,1\r\njs/app.js=0,2000", "x", 0), 500),
   };
 }
 
 class JtresdataCgi : public ::testing::TestWithParam<CgiCase> {
  protected:
-  static void SetUpTestSuite() {
-    scratch_ = new ScratchDir;
-    const auto htdocs = scratch_->path() / "jtweb/win32/htdocs";
-    std::filesystem::create_directories(htdocs);
-    std::filesystem::copy_file(OVL_JTRESDATA_PROGRAM, htdocs / "jtresdata.cgi");
-  }
+  static void SetUpTestSuite() { root_ = new testsupport::TempWebRoot; }
   static void TearDownTestSuite() {
-    delete scratch_;
-    scratch_ = nullptr;
+    delete root_;
+    root_ = nullptr;
   }
-  static std::filesystem::path webRoot() { return scratch_->path() / "jtweb"; }
-
-  static Reply request(const std::string& query) {
-    const auto run = runProgram((webRoot() / "win32/htdocs/jtresdata.cgi").string(), {},
-                                {{"GATEWAY_INTERFACE", "CGI/1.1"},
-                                 {"REQUEST_METHOD", "GET"},
-                                 {"QUERY_STRING", query},
-                                 {"SCRIPT_NAME", "/jtresdata.cgi"},
-                                 {"SERVER_PROTOCOL", "HTTP/1.1"},
-                                 {"REMOTE_ADDR", "127.0.0.1"}},
-                                scratch_->path() / "stderr.txt");
-    EXPECT_EQ(run.exitCode, 0);
-    return parseReply(run.out);
+  static std::filesystem::path archivePath() { return root_->webRoot() + "/resdata.bin"; }
+  static testsupport::CgiResult request(const std::string& query) {
+    testsupport::CgiCall call;
+    call.query = query;
+    const auto result = root_->runCgi("jtresdata.cgi", call);
+    EXPECT_EQ(result.exitCode, 0);
+    return result;
   }
 
-  static ScratchDir* scratch_;
+  static testsupport::TempWebRoot* root_;
 };
-ScratchDir* JtresdataCgi::scratch_ = nullptr;
+testsupport::TempWebRoot* JtresdataCgi::root_ = nullptr;
 
 TEST_P(JtresdataCgi, AnswersFromTheArchive) {
   const auto& c = GetParam();
-  const auto archivePath = webRoot() / "resdata.bin";
-  std::filesystem::remove(archivePath);
+  std::filesystem::remove(archivePath());
   if (c.archive)
-    writeFile(archivePath, *c.archive);
+    writeFile(archivePath(), *c.archive);
 
   const auto reply = request(c.query);
-  EXPECT_EQ(reply.statusLine, c.statusLine);
-  if (c.statusLine.empty()) {
-    EXPECT_EQ(reply.raw, "");
+  if (c.status == 0) {
+    EXPECT_TRUE(reply.headers.empty());
+    EXPECT_EQ(reply.body, "");
     return;
   }
+  EXPECT_EQ(reply.status, c.status);
   if (!c.contentType.empty()) {
-    EXPECT_EQ(reply.contentType, c.contentType);
+    EXPECT_EQ(reply.headers.at("content-type"), c.contentType);
   }
-  ASSERT_TRUE(reply.contentLength.has_value());
-  EXPECT_EQ(*reply.contentLength, reply.body.size());
+  ASSERT_TRUE(reply.headers.count("content-length"));
+  EXPECT_EQ(reply.headers.at("content-length"), std::to_string(reply.body.size()));
   EXPECT_EQ(reply.body, c.body);
 }
 
@@ -193,11 +144,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, JtresdataCgi, ::testing::ValuesIn(cgiCases()),
 
 // A folder where the archive should be cannot be read as one: nothing is sent.
 TEST_F(JtresdataCgi, ArchiveThatIsAFolderSendsNothing) {
-  const auto archivePath = webRoot() / "resdata.bin";
-  std::filesystem::remove_all(archivePath);
-  std::filesystem::create_directory(archivePath);
-  EXPECT_EQ(request("fdx=js/app.js").raw, "");
-  std::filesystem::remove(archivePath);
+  std::filesystem::remove_all(archivePath());
+  std::filesystem::create_directory(archivePath());
+  const auto reply = request("fdx=js/app.js");
+  EXPECT_TRUE(reply.headers.empty());
+  EXPECT_EQ(reply.body, "");
+  std::filesystem::remove(archivePath());
+}
+
+// The staged tree serves its sample page from the start.
+TEST(JtresdataStage, SamplePageIsServed) {
+  testsupport::TempWebRoot root;
+  testsupport::CgiCall call;
+  const auto page = root.runCgi("jtresdata.cgi", call);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers.at("content-type"), "text/html");
+  EXPECT_NE(page.body.find("css/main.css"), std::string::npos);
+  for (const char* asset : {"css/main.css", "js/app.js", "images/logo.png"}) {
+    SCOPED_TRACE(asset);
+    call.query = std::string("fdx=") + asset;
+    const auto reply = root.runCgi("jtresdata.cgi", call);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, testsupport::readFile(std::string(OVL_SOURCE_DIR) + "/tools/sample-assets/" + asset));
+  }
 }
 
 }  // namespace

@@ -1,18 +1,15 @@
-// Test helpers for the asset archive: archives built byte by byte, a scratch web root, and a
-// runner that starts a CGI program with a CGI environment and captures its reply.
+// Test helpers for the asset archive: archives built byte by byte and a scratch folder.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
+#include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 namespace jtresdata_test {
 
@@ -81,62 +78,5 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs `program` with exactly `env` as its environment and `args`, reading its standard output
-// to the end; standard error goes to `errFile`.
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env,
-                             const std::filesystem::path& errFile) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0)
-    throw std::runtime_error("pipe failed");
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : env)
-    envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp, argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (auto& s : envStrings)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0)
-      ::dup2(err, STDERR_FILENO);
-    const int null = ::open("/dev/null", O_RDONLY);
-    if (null >= 0)
-      ::dup2(null, STDIN_FILENO);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  ProgramRun run;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    run.out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
 
 }  // namespace jtresdata_test

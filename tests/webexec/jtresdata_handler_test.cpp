@@ -31,25 +31,20 @@ TEST(JtresdataContentType, ByExtensionInTheLastPathPart) {
   }
 }
 
-TEST(JtresdataAssetName, FromTheQueryField) {
-  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+TEST(JtresdataAssetName, FromTheFdxValue) {
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {std::nullopt, "index.html"},
       {"", "index.html"},
-      {"mod=x", "index.html"},
-      {"fdx", "index.html"},
-      {"fdx=", "index.html"},
-      {"fdx=////", "index.html"},
-      {"fdx=/CSS/Main.CSS", "css/main.css"},
-      {"Fdx=JS/App.js", "js/app.js"},
-      {"fdx=css//a.css", "css//a.css"},
-      {"fdx=images/a+b.png", "images/a b.png"},
-      {"fdx=images/%C3%84.png", "images/\xC3\x84.png"},  // only A-Z are lowered
-      {"fdx=a&fdx=b", "a"},
-      {"fdx=%zz", std::nullopt},
-      {"fdx=a b", std::nullopt},
+      {"////", "index.html"},
+      {"/CSS/Main.CSS", "css/main.css"},
+      {"JS/App.js", "js/app.js"},
+      {"css//a.css", "css//a.css"},
+      {"/\\a", "\\a"},
+      {"images/\xC3\x84.PNG", "images/\xC3\x84.png"},  // only A-Z are lowered
   };
-  for (const auto& [query, name] : cases) {
-    SCOPED_TRACE(query);
-    EXPECT_EQ(jtresdata::assetNameForQuery(query), name);
+  for (const auto& [fdx, name] : cases) {
+    SCOPED_TRACE(fdx.value_or("(none)"));
+    EXPECT_EQ(jtresdata::assetName(fdx), name);
   }
 }
 
@@ -149,22 +144,22 @@ TEST(JtresdataHandler, AnswersAndLogLinesOfEachFailure) {
   struct Case {
     const char* label;
     std::optional<std::string> archive;  // nullopt: no file
-    std::string query;
+    std::optional<std::string> fdx;
     std::optional<int> status;  // nullopt: no reply of its own
     std::vector<std::string> log;
   };
   const std::string good = buildArchive({{"index.html", "page"}, {"js/a.js", "a"}}, 0x40);
   const std::vector<Case> cases = {
-      {"served", good, "fdx=js/a.js", 200, {}},
-      {"unknown name", good, "fdx=js/b.js", 404, {}},
-      {"no archive", std::nullopt, "", std::nullopt, {}},
-      {"no index.html", buildArchive({{"js/a.js", "a"}}, 0x40), "fdx=js/a.js", std::nullopt, {"Invalid resdata"}},
-      {"header not hex", "0G0000", "", 500, {"Invalid resdata header"}},
-      {"shift not hex", "0000-1", "", 500, {"Invalid resdata header"}},
-      {"empty file", "", "", 500, {"Invalid resdata header"}},
-      {"index past the end", "FFFF00index.html=0,0", "", 500, {"Invalid resdata index: past the end of the file"}},
-      {"no comma", buildArchive("index.html=0", "", 0), "", 500, {"Invalid resdata entry index.html"}},
-      {"entry past the end", buildArchive("index.html=0,9", "page", 0), "", 500,
+      {"served", good, "js/a.js", 200, {}},
+      {"unknown name", good, "js/b.js", 404, {}},
+      {"no archive", std::nullopt, std::nullopt, std::nullopt, {}},
+      {"no index.html", buildArchive({{"js/a.js", "a"}}, 0x40), "js/a.js", std::nullopt, {"Invalid resdata"}},
+      {"header not hex", "0G0000", std::nullopt, 500, {"Invalid resdata header"}},
+      {"shift not hex", "0000-1", std::nullopt, 500, {"Invalid resdata header"}},
+      {"empty file", "", std::nullopt, 500, {"Invalid resdata header"}},
+      {"index past the end", "FFFF00index.html=0,0", std::nullopt, 500, {"Invalid resdata index: past the end of the file"}},
+      {"no comma", buildArchive("index.html=0", "", 0), std::nullopt, 500, {"Invalid resdata entry index.html"}},
+      {"entry past the end", buildArchive("index.html=0,9", "page", 0), std::nullopt, 500,
        {"Invalid resdata entry index.html: past the end of the file"}},
   };
   for (const auto& c : cases) {
@@ -173,7 +168,7 @@ TEST(JtresdataHandler, AnswersAndLogLinesOfEachFailure) {
     if (c.archive)
       writeFile(dir.path() / "resdata.bin", *c.archive);
     std::vector<std::string> log;
-    const auto reply = jtresdata::handleRequest(c.query, dir.path().string(),
+    const auto reply = jtresdata::handleRequest(c.fdx, dir.path().string(),
                                                 [&](const std::string& line) { log.push_back(line); });
     EXPECT_EQ(log, c.log);
     ASSERT_EQ(reply.has_value(), c.status.has_value());
@@ -190,7 +185,7 @@ TEST(JtresdataHandler, ArchiveThatCannotBeOpenedIsLogged) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "resdata.bin");
   std::vector<std::string> log;
-  const auto reply = jtresdata::handleRequest("", dir.path().string(),
+  const auto reply = jtresdata::handleRequest(std::nullopt, dir.path().string(),
                                               [&](const std::string& line) { log.push_back(line); });
   EXPECT_FALSE(reply.has_value());
   EXPECT_EQ(log, std::vector<std::string>{"Cannot open resdata"});

@@ -1,4 +1,5 @@
 // The archive packer (tools/respack) run as a program: what it packs, the handler serves back.
+#include "tests/support/process.h"
 #include "tests/webexec/jtresdata_fixture.h"
 #include "webexec/jtresdata/handler.h"
 
@@ -12,12 +13,14 @@ namespace {
 
 using namespace jtresdata_test;
 
-ProgramRun pack(const ScratchDir& dir, std::vector<std::string> args) {
-  return runProgram(OVL_RESPACK_PROGRAM, args, {}, dir.path() / "respack-stderr.txt");
+testsupport::ProcessResult pack(std::vector<std::string> args) {
+  args.insert(args.begin(), OVL_RESPACK_PROGRAM);
+  return testsupport::runProcess(args, {});
 }
 
-std::optional<jtresdata::AssetReply> serve(const std::filesystem::path& webRoot, const std::string& query) {
-  return jtresdata::handleRequest(query, webRoot.string(), [](const std::string& line) {
+std::optional<jtresdata::AssetReply> serve(const std::filesystem::path& webRoot,
+                                            const std::optional<std::string>& fdx) {
+  return jtresdata::handleRequest(fdx, webRoot.string(), [](const std::string& line) {
     ADD_FAILURE() << "unexpected log line " << line;
   });
 }
@@ -37,7 +40,7 @@ TEST(JtresdataRespack, PackedFolderIsServedBackWithAnyShift) {
     SCOPED_TRACE(shift);
     const auto webRoot = dir.path() / (std::string("root") + shift);
     std::filesystem::create_directories(webRoot);
-    const auto run = pack(dir, {"--shift", shift, folder.string(), (webRoot / "resdata.bin").string()});
+    const auto run = pack({"--shift", shift, folder.string(), (webRoot / "resdata.bin").string()});
     ASSERT_EQ(run.exitCode, 0);
 
     std::ifstream in(webRoot / "resdata.bin", std::ios::binary);
@@ -46,12 +49,12 @@ TEST(JtresdataRespack, PackedFolderIsServedBackWithAnyShift) {
     EXPECT_EQ(header.substr(4), std::string(shift) == "5a" ? "5A" : shift);
 
     for (const auto& f : files) {
-      const auto reply = serve(webRoot, "fdx=/" + f.name);
+      const auto reply = serve(webRoot, "/" + f.name);
       ASSERT_TRUE(reply.has_value()) << f.name;
       EXPECT_EQ(reply->status, 200) << f.name;
       EXPECT_EQ(reply->body, f.content) << f.name;
     }
-    EXPECT_EQ(serve(webRoot, "")->body, "<html></html>");
+    EXPECT_EQ(serve(webRoot, std::nullopt)->body, "<html></html>");
     EXPECT_FALSE(std::filesystem::exists(webRoot / "resdata.bin.part"));
   }
 }
@@ -77,7 +80,7 @@ TEST(JtresdataRespack, RefusesWhatAnArchiveCannotHold) {
     auto args = c.extraArgs;
     args.push_back((dir.path() / "page").string());
     args.push_back((dir.path() / "resdata.bin").string());
-    EXPECT_NE(pack(dir, args).exitCode, 0);
+    EXPECT_NE(pack(args).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "resdata.bin"));
   }
 }

@@ -1,23 +1,10 @@
 // Asset names from the query and content types from their extensions.
 #include "webexec/jtresdata/assetname.h"
 
-#include <boost/url/params_view.hpp>
-#include <boost/url/parse_query.hpp>
-
 #include <array>
 #include <utility>
 
 namespace jtresdata {
-
-std::optional<std::string> assetNameForQuery(std::string_view queryString) {
-  if (!boost::urls::parse_query(queryString))
-    return std::nullopt;
-  const boost::urls::params_view params(queryString);  // decodes "+" as a space
-  const auto field = params.find("fdx", boost::urls::ignore_case);
-  if (field == params.end())
-    return assetName(std::nullopt);
-  return assetName((*field).value);
-}
 
 std::string assetName(const std::optional<std::string>& fdx) {
   if (!fdx)

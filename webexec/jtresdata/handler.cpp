@@ -16,7 +16,7 @@ AssetReply failure(int status) {
 
 }  // namespace
 
-std::optional<AssetReply> handleRequest(std::string_view queryString, const std::string& webRoot,
+std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, const std::string& webRoot,
                                         const LogLine& log) {
   ArchiveFile archive;
   const auto opened = archive.open(webRoot + "/resdata.bin");
@@ -45,15 +45,13 @@ std::optional<AssetReply> handleRequest(std::string_view queryString, const std:
     return std::nullopt;
   }
 
-  const auto name = assetNameForQuery(queryString);
-  if (!name)
-    return failure(404);  // an unreadable query names no entry
-  const auto value = findIndexValue(archive.indexText(), *name);
+  const std::string name = assetName(fdx);
+  const auto value = findIndexValue(archive.indexText(), name);
   if (!value)
     return failure(404);
   const auto place = parseEntryPlace(*value);
   if (!place) {
-    log("Invalid resdata entry " + *name);
+    log("Invalid resdata entry " + name);
     return failure(500);
   }
 
@@ -62,13 +60,13 @@ std::optional<AssetReply> handleRequest(std::string_view queryString, const std:
     case ArchiveStatus::ok:
       break;
     case ArchiveStatus::shortEntry:
-      log("Invalid resdata entry " + *name + ": past the end of the file");
+      log("Invalid resdata entry " + name + ": past the end of the file");
       return failure(500);
     default:
-      log("Cannot read resdata entry " + *name);
+      log("Cannot read resdata entry " + name);
       return failure(500);
   }
-  reply.contentType = std::string(contentTypeFor(*name));
+  reply.contentType = std::string(contentTypeFor(name));
   return reply;
 }
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace jtresdata {
 
@@ -17,12 +16,13 @@ struct AssetReply {
 
 using LogLine = std::function<void(const std::string&)>;
 
-// Answers one request from the archive under `webRoot`. Nullopt when the program sends no reply
+// Answers one request from the archive under `webRoot`; `fdx` is the decoded query field, nullopt
+// when the query has none. Nullopt when the program sends no reply
 // of its own: no archive (silently), an archive that cannot be opened ("Cannot open resdata"),
 // an index without "index.html" ("Invalid resdata"). An unknown name is 404 with an empty body.
 // A broken header, index line or an index or entry past the end of the file is 500 with an
 // empty body and a log line, never a short body.
-std::optional<AssetReply> handleRequest(std::string_view queryString, const std::string& webRoot,
+std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, const std::string& webRoot,
                                         const LogLine& log);
 
 }  // namespace jtresdata

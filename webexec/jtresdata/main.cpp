@@ -1,28 +1,33 @@
 // jtresdata.cgi: serves the participant page and its assets from the web root's "resdata.bin".
-#include "webexec/jtresdata/cgiframe.h"
+#include "common/log.h"
 #include "webexec/jtresdata/handler.h"
+#include "webexec/shared/cgi_reply.h"
+#include "webexec/shared/cgi_request.h"
+#include "webexec/shared/runtime.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
-namespace {
-
-// Debug lines go to standard error, which the web server keeps in its error log.
-void logLine(const std::string& line) { std::fprintf(stderr, "jtresdata %s\n", line.c_str()); }
-
-}  // namespace
+extern char** environ;
 
 int main() {
   try {
-    const char* query = std::getenv("QUERY_STRING");
-    const auto reply = jtresdata::handleRequest(query ? query : "", jtresdata::programWebRoot(), logLine);
-    if (reply)
-      jtresdata::sendReply(*reply);  // a client that went away is nobody's loss here
-    return 0;
-  } catch (const std::exception& e) {
-    logLine(std::string("HandleRequest Exception ") + e.what());
-    return 1;
+    const webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);
+    std::optional<std::string> fdx;
+    if (const std::string* value = request.query.find("fdx"))
+      fdx = *value;
+    const auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog);
+    if (!asset)
+      return 0;  // no reply of our own: the web server answers for us
+    webexec::CgiReply reply;
+    reply.status = asset->status;
+    reply.contentType = asset->contentType;
+    reply.body = asset->body;
+    webexec::sendReply(reply, stdout);  // a client that went away is nobody's loss here
+  } catch (const std::exception& error) {
+    common::doLog(std::string("jtresdata Exception: ") + error.what());
   }
+  return 0;
 }
