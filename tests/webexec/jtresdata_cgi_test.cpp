@@ -1,11 +1,15 @@
 // jtresdata.cgi run as the web server runs it: a CGI environment in, a CGI reply on its output.
+#include "platform/winmsg.h"
+#include "tests/support/desktop.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "tests/webexec/jtresdata_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -150,6 +154,25 @@ TEST_F(JtresdataCgi, ArchiveThatIsAFolderSendsNothing) {
   EXPECT_TRUE(reply.headers.empty());
   EXPECT_EQ(reply.body, "");
   std::filesystem::remove(archivePath());
+}
+
+// The program's log lines reach the debug viewer window.
+TEST_F(JtresdataCgi, LogLinesGoToTheDebugViewer) {
+  testsupport::useOwnDesktop();
+  auto viewer = platform::winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
+  ASSERT_NE(viewer, nullptr);
+  std::vector<std::string> lines;
+  std::thread receiver([&] {
+    viewer->receiveOne([&](const platform::winmsg::CopyData& m) { lines.push_back(m.data.c_str()); }, 5000);
+  });
+  writeFile(archivePath(), "00ZZ5Aindex.html=0,0");
+  testsupport::CgiCall call;
+  call.extraEnv["OVL_DESKTOP"] = std::getenv("OVL_DESKTOP");
+  const auto reply = root_->runCgi("jtresdata.cgi", call);
+  receiver.join();
+  EXPECT_EQ(reply.status, 500);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(" Invalid resdata header")) << lines[0];
 }
 
 // The staged tree serves its sample page from the start.
