@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -18,13 +19,13 @@ int main() {
     std::optional<std::string> fdx;
     if (const std::string* value = request.query.find("fdx"))
       fdx = *value;
-    const auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog);
+    auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog);
     if (!asset)
       return 0;  // no reply of our own: the web server answers for us
     webexec::CgiReply reply;
     reply.status = asset->status;
-    reply.contentType = asset->contentType;
-    reply.body = asset->body;
+    reply.contentType = std::move(asset->contentType);
+    reply.body = std::move(asset->body);
     webexec::sendReply(reply, stdout);  // a client that went away is nobody's loss here
   } catch (const std::exception& error) {
     common::doLog(std::string("jtresdata Exception: ") + error.what());
