@@ -2,6 +2,9 @@
 #include "tests/support/lighttpd.h"
 
 #include "console/server_config.h"
+#include "tests/support/http_client.h"
+
+#include <boost/json/parse.hpp>
 
 #include <filesystem>
 
@@ -29,6 +32,17 @@ SitesimServer::SitesimServer(const std::vector<std::string>& extraArgs) {
   std::string log = std::filesystem::temp_directory_path().string() + "/sitesim-" + std::to_string(m_port) + ".log";
   m_process = std::make_unique<BackgroundProcess>(argv, log);
   m_started = waitForPort(m_port, 10000);
+}
+
+bool SitesimServer::addFault(const std::string& query) const {
+  return httpRequest(m_port, "POST", "/_sim/fault?" + query).status == 200;
+}
+
+boost::json::array SitesimServer::record() const {
+  HttpResult result = httpRequest(m_port, "GET", "/_sim/record");
+  boost::json::error_code error;
+  boost::json::value value = boost::json::parse(result.body, error);
+  return !error && value.is_array() ? value.as_array() : boost::json::array();
 }
 
 }  // namespace testsupport

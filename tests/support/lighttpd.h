@@ -5,6 +5,8 @@
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 
+#include <boost/json/array.hpp>
+
 #include <memory>
 #include <string>
 
@@ -33,6 +35,9 @@ class SitesimServer {
   bool started() const { return m_started; }
   std::string hostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
   void stop() { m_process.reset(); }
+  // Queues a fault ("mod=C5&kind=word&word=wait&count=1") and reads the record of requests.
+  bool addFault(const std::string& query) const;
+  boost::json::array record() const;
 
  private:
   int m_port;

@@ -2,6 +2,7 @@
 #include "common/log.h"
 #include "webexec/jtproc/router.h"
 #include "webexec/shared/cgi_request.h"
+#include "webexec/shared/site_config.h"
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@ extern char** environ;
 
 int main() {
   try {
+    webexec::useSiteServerProfile();
     webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);
     jtproc::handleRequest(request, stdout);
   } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "webexec/jtproc/steps.h"
 #include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/session.h"
+#include "webexec/shared/termination_guard.h"
 
 #include <ctime>
 #include <exception>
@@ -58,8 +59,12 @@ void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
     failure = std::current_exception();  // the reply still goes out, without a body
   }
   reply.cookies.push_back({"jtws", sessionId, std::time(nullptr) + kCookieLifeSeconds});
-  webexec::sendReply(reply, out);
-  webexec::doSessClose(sessionId);
+  {
+    // The session is written after the reply has left; the web server must not end us between.
+    webexec::TerminationGuard guard;
+    webexec::sendReply(reply, out);
+    webexec::doSessClose(sessionId);
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -5,6 +5,8 @@
 #include "webexec/jtproc/reply.h"
 #include "webexec/shared/cgi_request.h"
 
+#include <cstdint>
+
 namespace jtproc {
 
 void jtProcSave(const webexec::FieldList& form, PageLines& lines);
@@ -13,5 +15,8 @@ void jtProcPractice(PageLines& lines);
 void jtProcLogin(const webexec::FieldList& form, PageLines& lines);
 void jtProcIdent(PageLines& lines);
 void jtProcExam(const webexec::FieldList& query, PageLines& lines);
+
+// Ends the running exam or practice: counts, posts an exam's result, writes the result record.
+void ssdFinish(std::int32_t fin);
 
 }  // namespace jtproc

@@ -3,6 +3,7 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
+#include "common/profile.h"
 
 #include <cctype>
 #include <filesystem>
@@ -47,6 +48,14 @@ std::string identValue(std::string_view name) {
     if (same) return line.substr(eq + 1);
   }
   return std::string();
+}
+
+}  // namespace webexec
+
+namespace webexec {
+
+void useSiteServerProfile() {
+  common::profile().serverHostPort = [] { return identValue("srv"); };
 }
 
 }  // namespace webexec

@@ -24,3 +24,10 @@ std::string identValue(std::string_view name);
 std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace webexec
+
+namespace webexec {
+
+// Points the shared HTTP helpers at the site exam server of the site configuration (`srv`).
+void useSiteServerProfile();
+
+}  // namespace webexec
