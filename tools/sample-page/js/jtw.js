@@ -333,7 +333,7 @@ function jtwKickStart() {
   $("#virtui_logout").hide();
   $("#jtwexamnama").text(prefix.nama_mpel || "Ujian");
   $("#jtwsavestt").text("");
-  $("#jtwfinish").prop("disabled", false);
+  $("#jtwfinish").prop("disabled", false).show();
   $("#jtwnav, #jtwsoal, #jtwnavbar").show();
   $(".virtui_examctrl").show();
   jtwGoto(jtwFirstOpen());
@@ -523,7 +523,8 @@ function jtwHaltUjian(reason) {
   jtwHideViews();
   $(".virtui_examctrl").show();
   $("#jtwnav, #jtwsoal, #jtwnavbar").hide();
-  $("#jtwfinish").prop("disabled", true);
+  $("#jtwfinish").hide();
+  $("#jtwsavestt").text("");
   $("#jtwtimer").text(reason === "ovlfin" ? "Ujian selesai" : "");
   $("#jtwfinnama").text("Hasil Ujian" + (name ? ": " + name : ""));
   $("#wnd_fin").show();
