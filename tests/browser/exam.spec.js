@@ -13,8 +13,8 @@ let site;
 let browser;
 
 before(async () => {
+  browser = await h.launchBrowser();  // first: it may skip the test
   site = await h.startSite();
-  browser = await h.launchBrowser();
 });
 
 after(async () => {

@@ -36,6 +36,21 @@ function portOpen(port) {
   });
 }
 
+// Every server this process starts; whatever way the process ends, none outlives it.
+const children = new Set();
+const trees = new Set();
+process.on('exit', () => {
+  for (const child of children) if (child.exitCode === null) child.kill('SIGKILL');
+  for (const tree of trees) fs.rmSync(tree, { recursive: true, force: true });
+});
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+
+function track(child) {
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function waitForPort(port, child, ms) {
@@ -51,7 +66,7 @@ async function waitForPort(port, child, ms) {
 // Starts sitesim on a free port (it picks one itself and prints it).
 function startSitesim(extraArgs, logFile) {
   const program = path.join(buildDir, 'tools/sitesim/sitesim');
-  const child = spawn(program, ['--port', '0', '--log', ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = track(spawn(program, ['--port', '0', '--log', ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] }));
   const log = fs.createWriteStream(logFile);
   child.stderr.pipe(log);
   return new Promise((resolve, reject) => {
@@ -90,6 +105,7 @@ async function startSite({ simArgs = [] } = {}) {
     throw new Error('OVL_BUILD_DIR must name a build folder with a staged tree (build first)');
   }
   const tree = fs.mkdtempSync(path.join(os.tmpdir(), 'ovlbrowser-'));
+  trees.add(tree);
   fs.cpSync(stageDir, tree, { recursive: true, verbatimSymlinks: true });
   const webRoot = path.join(tree, 'jtweb');
   const sim = await startSitesim(simArgs, path.join(webRoot, 'logs/sitesim.log'));
@@ -102,8 +118,8 @@ async function startSite({ simArgs = [] } = {}) {
                  ['--tree', tree, '--server', `127.0.0.1:${sim.port}`, '--port', String(port)], { stdio: 'inherit' });
     const config = path.join(webRoot, 'tmp/jtsignal/srv.conf');
     const log = fs.openSync(path.join(webRoot, 'logs/lighttpd-run.log'), 'a');
-    const child = spawn(path.join(webRoot, 'win32/lighttpd-jtweb.exe'), ['-D', '-f', config],
-                        { cwd: path.join(webRoot, 'win32'), stdio: ['ignore', log, log] });
+    const child = track(spawn(path.join(webRoot, 'win32/lighttpd-jtweb.exe'), ['-D', '-f', config],
+                              { cwd: path.join(webRoot, 'win32'), stdio: ['ignore', log, log] }));
     fs.closeSync(log);
     if (await waitForPort(port, child, 10000)) lighttpd = child;
     else await stopChild(child);
@@ -126,6 +142,7 @@ async function startSite({ simArgs = [] } = {}) {
       await stopChild(lighttpd);
       await stopChild(sim.child);
       fs.rmSync(tree, { recursive: true, force: true });
+      trees.delete(tree);
     },
   };
 }

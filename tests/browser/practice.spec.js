@@ -10,8 +10,8 @@ let site;
 let browser;
 
 before(async () => {
+  browser = await h.launchBrowser();  // first: it may skip the test
   site = await h.startSite({ simArgs: ['--platform', 'lunmar'] });
-  browser = await h.launchBrowser();
 });
 
 after(async () => {
