@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the system with embedded defaults: installs what is missing, builds, starts the site exam
-# server simulator and lighttpd on the staged tree, and prints the address where a participant
-# takes the sample exam. Ctrl-C stops both.
+# server simulator and lighttpd on a copy of the staged tree (build/run), and prints the address
+# where a participant takes the sample exam. Ctrl-C stops both.
 #   OVL_BUILD_DIR   build folder (default build)
 #   OVL_WEB_PORT    lighttpd's port (default: the first free one from 8080)
 set -euo pipefail
@@ -12,7 +12,11 @@ build=${OVL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 build=$(cd "$build" && pwd)
-tree="$build/stage"
+# A fresh copy of the staged tree for this run, so that the stage itself stays clean (the tests
+# copy it and expect no site configuration or sessions in it).
+tree="$build/run"
+rm -rf "$tree"
+cp -a "$build/stage" "$tree"
 webroot="$tree/jtweb"
 mkdir -p "$webroot/logs"
 

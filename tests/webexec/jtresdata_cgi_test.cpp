@@ -175,20 +175,27 @@ TEST_F(JtresdataCgi, LogLinesGoToTheDebugViewer) {
   EXPECT_TRUE(lines[0].ends_with(" Invalid resdata header")) << lines[0];
 }
 
-// The staged tree serves its sample page from the start.
+// The staged tree serves its sample page from the start, with Debian's jQuery packed beside it.
 TEST(JtresdataStage, SamplePageIsServed) {
   testsupport::TempWebRoot root;
   testsupport::CgiCall call;
   const auto page = root.runCgi("jtresdata.cgi", call);
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.headers.at("content-type"), "text/html");
-  EXPECT_NE(page.body.find("css/main.css"), std::string::npos);
-  for (const char* asset : {"css/main.css", "js/app.js", "images/logo.png"}) {
+  EXPECT_NE(page.body.find("js/jtw.js"), std::string::npos);
+  const std::string pageSource = std::string(OVL_SOURCE_DIR) + "/tools/sample-page/";
+  const std::pair<const char*, std::string> assets[] = {
+      {"css/jtw.css", pageSource + "css/jtw.css"},
+      {"js/jtw.js", pageSource + "js/jtw.js"},
+      {"images/virtui/btn_login.png", pageSource + "images/virtui/btn_login.png"},
+      {"js/jquery.min.js", "/usr/share/javascript/jquery/jquery.min.js"},
+  };
+  for (const auto& [asset, source] : assets) {
     SCOPED_TRACE(asset);
     call.query = std::string("fdx=") + asset;
     const auto reply = root.runCgi("jtresdata.cgi", call);
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, testsupport::readFile(std::string(OVL_SOURCE_DIR) + "/tools/sample-assets/" + asset));
+    EXPECT_EQ(reply.body, testsupport::readFile(source));
   }
 }
 

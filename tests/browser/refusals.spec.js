@@ -1,0 +1,58 @@
+// The sample page's error dialogs in headless Chromium: an exam start the site exam server refuses
+// (back to the subject list) and a save of a session that has ended (the page restarts).
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness');
+
+let site;
+let browser;
+
+before(async () => {
+  browser = await h.launchBrowser();  // first: it may skip the test
+  site = await h.startSite();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (site) await site.stop();
+});
+
+test('a refused exam start and an ended session show their dialogs', { timeout: 90000 }, async (t) => {
+  const { context, page, errors } = await h.openPage(browser);
+  page.setDefaultTimeout(15000);
+  await page.goto(site.base + '/');
+  await page.waitForSelector('#ajxform input[name=id_login]');
+  await page.fill('input[name=id_login]', 'P0001');
+  await page.fill('input[name=kvalid]', 'ABC123');
+  await page.click('#btn_login');
+  await page.waitForSelector('#mpltd0');
+
+  await t.test('no access: the dialog\'s button goes back to the subject list', async () => {
+    await site.sim.fault('mod=C5&kind=word&word=noaccess&count=1');
+    await page.click('#mpltd0');
+    await page.click('#btn_mulai');
+    const dialog = page.locator('.jtwdialog');
+    await dialog.waitFor({ timeout: 15000 });
+    assert.match(await dialog.textContent(), /\[3111\] Anda tidak memiliki akses untuk mengikuti ujian tersebut/);
+    await page.click('.jtwdialog button.jtwdialog-batal');
+    await page.waitForSelector('#jtwmpl', { state: 'hidden' });
+    assert.equal(await page.isVisible('#jtwmpllist'), true);
+  });
+
+  await t.test('a save after the session ended: the dialog\'s button restarts the page', async () => {
+    await page.click('#mpltd0');
+    await page.click('#btn_mulai');
+    await page.waitForSelector('#jtwsoal .jtwopt', { timeout: 15000 });
+    await context.clearCookies();  // as if the session had expired
+    await page.click('#jtwsoal .jtwopt[data-opt="x1"]');
+    const dialog = page.locator('.jtwdialog');
+    await dialog.waitFor();
+    assert.match(await dialog.textContent(), /\[2202\] Anda belum login atau sesi login Anda sudah berakhir/);
+    await Promise.all([page.waitForNavigation(), page.click('.jtwdialog button.jtwdialog-batal')]);
+    await page.waitForSelector('#ajxform input[name=id_login]');
+  });
+
+  assert.deepEqual(errors, []);
+});
