@@ -86,3 +86,26 @@ test('an auto-saved exam is offered at login and resumes with its answers', { ti
   assert.equal((await site.sim.record()).filter((r) => r.req === 'C7').length, 1);
   assert.deepEqual(errors, []);
 });
+
+test('the count-down ends a practice when its time is up', { timeout: 60000 }, async () => {
+  const { page, errors } = await h.openPage(browser);
+  page.setDefaultTimeout(15000);
+  await page.clock.install();
+  await login(page, 'P0001', 'ABC123');
+  await page.waitForSelector('#mpltd0');
+  await page.click('#btn_latihan');
+  await page.waitForSelector('#jtwsoal .jtwopt');
+  await choose(page, 'q2', 'x3');
+  // The page's clock runs past the end; the server's has not reached its own end yet, so the
+  // finish the page posts still carries the answers.
+  await page.clock.fastForward('10:05');
+  await page.waitForSelector('#jtwfin table');
+  assert.match(await page.textContent('#jtwtimer'), /Ujian selesai/);
+  assert.deepEqual(await page.locator('#jtwfin tr').allTextContents(), [
+    '- PedagogikJawab: 0Tidak: 1Esai: 0',
+    '- ProfesionalJawab: 1Tidak: 0Esai: 0',
+    '- SosialJawab: 0Tidak: 1Esai: 0',
+    '- KepribadianJawab: 0Tidak: 1Esai: 0',
+  ]);
+  assert.deepEqual(errors, []);
+});
