@@ -333,6 +333,7 @@ function jtwKickStart() {
   $("#virtui_logout").hide();
   $("#jtwexamnama").text(prefix.nama_mpel || "Ujian");
   $("#jtwsavestt").text("");
+  $("#jtwfin, #jtwfinbottom").empty();
   $("#jtwfinish").prop("disabled", false).show();
   $("#jtwnav, #jtwsoal, #jtwnavbar").show();
   $(".virtui_examctrl").show();
@@ -432,8 +433,16 @@ function jtwSave() {
     jtwState.saving = false;
     var count = jtwRunReply(body);
     if (count < 0) return jtwSaveFailed();
-    // The server ended the exam itself (its time is over): its reply holds the result.
-    if (!jtwState.continued && $("#jtwfin").children().length > 0) jtwHaltUjian("ovlfin");
+    if (!jtwState.continued) {
+      if ($("#jtwfin").children().length > 0) {
+        jtwHaltUjian("ovlfin");  // the server ended the exam itself (time over): the result came
+      } else {
+        // The server refused the save; its dialog tells the participant what comes next.
+        jtwStopExam();
+        jtwState.finishing = true;
+        jtwState.finishPending = false;
+      }
+    }
     jtwSaveSettled();
   }, function () {
     jtwState.saving = false;
