@@ -57,6 +57,7 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
   reply.contentType = kMediaType;
   if (std::optional<std::string> cached = loadCachedMedia(folder, path.name)) {
     reply.body = std::move(*cached);
+    webexec::TerminationGuard guard;  // the log line below still gets written
     sent = true;
     webexec::sendReply(reply, out);
     common::doLog(*fdx + " loaded from cache");
