@@ -44,13 +44,23 @@ beast::error_code runToEnd(asio::io_context& ioc, Start start) {
   return result;
 }
 
-// Callers build urls from paths that may hold bytes a strict parser refuses (a blank, "|");
-// such bytes are sent percent-encoded, as a browser does.
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Callers build urls from paths that may hold bytes a strict parser refuses (a blank, "|", a "%"
+// that starts no escape); such bytes are sent percent-encoded, as a browser does.
 std::string escapeForParse(const std::string& url) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
-  for (unsigned char c : url) {
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    const bool startsEscape = i + 2 < url.size() && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]);
+    if (c == '%' && !startsEscape) {
+      out += "%25";
+      continue;
+    }
     if (c > 0x20 && c < 0x7F && std::strchr("\"<>\\^`{|}", c) == nullptr) {
       out += static_cast<char>(c);
       continue;

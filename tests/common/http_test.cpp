@@ -58,11 +58,11 @@ TEST_F(HttpTest, GetSendsTheUserAgentAndTheTarget) {
   TestHttpServer server({reply("200 OK", "x")});
   profile().serverHostPort = [&] { return server.hostPort(); };
   std::string answer = "old";
-  ASSERT_TRUE(doSrvGet("?mod=ident&uid=aB3dE9fG&tuk=a b|c", answer));
+  ASSERT_TRUE(doSrvGet("?mod=ident&uid=aB3dE9fG&tuk=a b|c%zz%2F%", answer));
   EXPECT_EQ(answer, "x");
   ASSERT_EQ(server.requests().size(), 1u);
   const std::string request = server.requests()[0];
-  EXPECT_EQ(request.rfind("GET /?mod=ident&uid=aB3dE9fG&tuk=a%20b%7Cc HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_EQ(request.rfind("GET /?mod=ident&uid=aB3dE9fG&tuk=a%20b%7Cc%25zz%2F%25 HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("\r\nUser-Agent: Ovela/4.0 (Multiplatform) Ruv/20200101 Quill/1.0\r\n"), std::string::npos);
   EXPECT_NE(request.find("\r\nHost: " + server.hostPort() + "\r\n"), std::string::npos);
 }

@@ -1,8 +1,6 @@
 // A participant's whole exam through lighttpd against the site exam server simulator, called the
 // way the page calls it (cookies kept): identity, login, exam start, saves, finish, result.
-#include "tests/support/http_client.h"
-#include "tests/support/lighttpd.h"
-#include "tests/support/page_reply.h"
+#include "tests/support/exam_site.h"
 
 #include <gtest/gtest.h>
 
@@ -12,43 +10,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string kSiteKey = "b7Qe92LxT4mZ";
-
-class ExamFlow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.started());
-    root.writeIdentCache("TUK SMA Negeri 1 Contoh & Mitra", kSiteKey, sim.hostPort(), "dorvik");
-    server = std::make_unique<LighttpdServer>(root);
-    ASSERT_TRUE(server->started()) << readFile(server->logFile());
-  }
-
-  PageReply step(Browser& browser, const std::string& target, const std::string& form = std::string()) {
-    HttpResult r = form.empty() ? browser.get(target) : browser.postForm(target, form);
-    EXPECT_EQ(r.status, 200) << target;
-    PageReply reply = parsePageReply(r.body);
-    EXPECT_TRUE(reply.wellFormed) << target << ": " << r.body;
-    return reply;
-  }
-
-  PageReply login(Browser& browser, const std::string& id, const std::string& code) {
-    return step(browser, "/?mod=login&uid=AbCd1234", "postFlag=1&id_login=" + id + "&kvalid=" + code);
-  }
-
-  std::vector<boost::json::object> recorded(const std::string& req) {
-    std::vector<boost::json::object> out;
-    for (const auto& entry : sim.record()) {
-      if (entry.as_object().at("req").as_string() == req) out.push_back(entry.as_object());
-    }
-    return out;
-  }
-
-  std::string sessionId(const Browser& browser) { return browser.cookie("jtws"); }
-
-  SitesimServer sim;
-  TempWebRoot root;
-  std::unique_ptr<LighttpdServer> server;
-};
+using ExamFlow = ExamSite;
 
 }  // namespace
 
@@ -70,7 +32,7 @@ TEST_F(ExamFlow, AWholeExamIsTakenSavedFinishedAndItsResultArrivesOnce) {
   EXPECT_TRUE(loggedIn.html.empty());
 
   // The ticket first, then one "wait", then the question set.
-  ASSERT_TRUE(sim.addFault("mod=C5&kind=word&word=wait&count=1"));
+  ASSERT_TRUE(sim->addFault("mod=C5&kind=word&word=wait&count=1"));
   PageReply ticket = step(browser, "/?mod=exam&mpel=MTK&uid=u1");
   ASSERT_EQ(ticket.script.size(), 3u);
   EXPECT_NE(ticket.script[2].find("setTimeout(function(){getAJAX(\"?mod=exam&mpel=\""), std::string::npos);
@@ -84,11 +46,11 @@ TEST_F(ExamFlow, AWholeExamIsTakenSavedFinishedAndItsResultArrivesOnce) {
   EXPECT_EQ(started.script.back(), "jtwKickStart();");
 
   // Answers as the page sends them: question key to option key; q2 is changed, q4 left open.
-  PageReply saved = step(browser, "/?mod=save", "postFlag=0&pload=" + std::string("%7B%22q1%22%3A%22x2%22%2C%22q2%22%3A%22x2%22%7D"));
+  PageReply saved = step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q1", "x2"}, {"q2", "x2"}}));
   ASSERT_EQ(saved.script.size(), 2u) << saved.script[0];
   EXPECT_EQ(saved.script[1], "jtwContinueUjian();");
-  step(browser, "/?mod=save", "postFlag=0&pload=%7B%22q2%22%3A%22x1%22%2C%22q3%22%3A%22x1%22%7D");
-  PageReply finished = step(browser, "/?mod=save", "postFlag=1&pload=%7B%22q6%22%3A%22x3%22%7D");
+  step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q2", "x1"}, {"q3", "x1"}}));
+  PageReply finished = step(browser, "/?mod=save", "postFlag=1&pload=" + ploadField({{"q6", "x3"}}));
   EXPECT_FALSE(finished.script.empty());
 
   auto posts = recorded("C6");
@@ -105,7 +67,7 @@ TEST_F(ExamFlow, AWholeExamIsTakenSavedFinishedAndItsResultArrivesOnce) {
     EXPECT_EQ(payload.at(question).at("hit").as_int64(), id);
   }
 
-  auto session = root.readSession(sessionId(browser));
+  auto session = root.readSession(browser.cookie("jtws"));
   ASSERT_TRUE(session);
   EXPECT_EQ(session->at("stt").as_int64(), 101);
   EXPECT_EQ(session->at("hasil").as_string(), "");

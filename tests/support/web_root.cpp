@@ -4,6 +4,7 @@
 #include "common/envelope.h"
 #include "common/keys.h"
 #include "tests/support/process.h"
+#include "webexec/shared/session_lock.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -41,6 +42,9 @@ void TempWebRoot::writeIdentCache(const std::string& tuk, const std::string& key
 void TempWebRoot::removeIdentCache() { fs::remove(webRoot() + "/tmp/jtsignal/ident.cache"); }
 
 std::optional<boost::json::object> TempWebRoot::readSession(const std::string& id) const {
+  // A request writes its session after its reply; its lock says when it is done.
+  webexec::SessionLock lock;
+  lock.acquire(sessionPath(id) + ".lock", 10000);
   std::string text = readFile(sessionPath(id));
   if (text.empty()) return std::nullopt;
   if (!common::getStrTranscode(text, common::loadEnvelopeKeys(webRoot()).sessionFileKey, false, text)) {

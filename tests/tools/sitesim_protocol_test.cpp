@@ -1,6 +1,9 @@
 // Requests C1-C8 against a running sitesim: happy paths, refusal words and what they change.
 #include "sim_fixture.h"
 
+#include "common/http.h"
+#include "common/profile.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -266,6 +269,27 @@ TEST_F(ProtocolTest, QuestionSetMediaReferencesExistInTheBank) {
     }
   }
   EXPECT_GE(found, 3);
+}
+
+TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
+  common::profile().serverHostPort = [] { return "127.0.0.1:" + std::to_string(port()); };
+  std::string uid = nextUid();
+  std::string reply;
+  ASSERT_TRUE(common::doSrvGet("?mod=ident&uid=" + uid, reply));
+  EXPECT_TRUE(openEnvelope(reply, uid));
+  EXPECT_EQ(lastRecord().at("userAgent").as_string(), common::kUserAgent);
+
+  std::string ticket = ticketFor("P0001", "IPA");
+  std::string payload = R"({ "prefix" : { "stt" : 0, "fin" : 0, "hop" : 1, "waktu" : 60 }, "1" : { "hit" : 2 } })";
+  uid = nextUid();
+  ASSERT_TRUE(common::doSrvPost("?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
+                                    "&uid=" + uid,
+                                "load=" + common::getHexEncode(payload), reply));
+  EXPECT_EQ(reply, "ok");
+
+  std::string bytes;
+  ASSERT_TRUE(common::doSrvGet2("http://127.0.0.1:" + std::to_string(port()) + "/resources/mtk2024/pola.png", bytes));
+  EXPECT_EQ(bytes, bankFile("media/mtk2024/pola.png"));
 }
 
 }  // namespace

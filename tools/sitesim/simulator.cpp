@@ -91,6 +91,7 @@ void Simulator::addFault(const Fault& fault) {
 void Simulator::resetState() {
   m_faults.clear();
   m_record.clear();
+  m_seq = 0;
   m_tickets.clear();
   m_openTickets.clear();
   m_autosaves.clear();
@@ -114,7 +115,7 @@ HttpReply Simulator::handle(const HttpRequest& request) {
 }
 
 HttpReply Simulator::control(const std::string& method, const std::string& path, const std::string& query) {
-  if (path == "/_sim/record" && method == "GET") return jsonReply(m_record);
+  if (path == "/_sim/record" && method == "GET") return jsonReply(json::array(m_record.begin(), m_record.end()));
   if (path == "/_sim/faults" && method == "GET") return jsonReply(m_faults.describe());
   if (path == "/_sim/reset" && method == "POST") {
     resetState();
@@ -178,7 +179,7 @@ bool classify(const boost::urls::url_view& url, Call& c) {
 HttpReply Simulator::protocol(const HttpRequest& request, const std::string& path, const std::string& query) {
   Call c;
   json::object& e = c.entry;
-  e["seq"] = m_record.size() + 1;
+  e["seq"] = ++m_seq;
   e["method"] = request.method;
   e["target"] = request.target;
   e["userAgent"] = request.userAgent;
@@ -190,6 +191,7 @@ HttpReply Simulator::protocol(const HttpRequest& request, const std::string& pat
     e["status"] = reply.drop ? 0 : reply.status;
     if (m_log) m_log(c.req + " " + request.method + " " + request.target + " -> " + std::to_string(reply.status));
     m_record.push_back(std::move(e));
+    if (m_record.size() > kRecordLimit) m_record.pop_front();  // a long demo run stays small
     return reply;
   };
 

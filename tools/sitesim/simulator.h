@@ -36,14 +36,16 @@
 //        reply). count = requests hit (default 1, 0 = until reset). Faults other than delay and
 //        badenvelope replace the server's work: nothing is issued or stored.
 //   POST /_sim/reset   forget the record, the faults, issued tickets, saves and results.
-// Control requests are not recorded.
+// Control requests are not recorded. The record keeps the newest 10000 requests (seq goes on).
 #pragma once
 
 #include "tools/sitesim/bank.h"
 #include "tools/sitesim/faults.h"
 #include "tools/sitesim/query.h"
 
-#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <deque>
 
 #include <functional>
 #include <map>
@@ -72,6 +74,8 @@ struct HttpReply {
 
 class Simulator {
  public:
+  static constexpr std::size_t kRecordLimit = 10000;
+
   explicit Simulator(Bank bank);
 
   // Thread-safe: one request, protocol or control.
@@ -107,7 +111,8 @@ class Simulator {
   std::mutex m_mutex;
   Bank m_bank;
   FaultTable m_faults;
-  boost::json::array m_record;
+  std::deque<boost::json::object> m_record;  // the newest kRecordLimit requests
+  std::size_t m_seq = 0;
   std::map<std::string, Ticket> m_tickets;              // every ticket issued or seeded
   std::map<std::pair<std::string, std::string>, std::string> m_openTickets;  // (login, subject)
   std::map<std::string, Autosave> m_autosaves;          // login -> auto-saved exam

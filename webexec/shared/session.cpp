@@ -129,7 +129,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
           step = 60;
-          std::optional<boost::json::value> stored = common::getSafeJSON(text);
+          std::optional<boost::json::value> stored = common::getSafeJSON(text, sessionStorage());
           step = 61;
           if (stored) {
             decodeSessionJson(*stored, sessionId, P80Cli, step);
@@ -195,6 +195,7 @@ void resetSessionForTesting() {
   sessDirty = false;
   identList.clear();
   keysCache.reset();
+  resetSessionStorage();
 }
 
 }  // namespace webexec
