@@ -1,6 +1,7 @@
 // Times a media request answered from the cache by jtresource.cgi as a whole process (start,
 // site configuration, session file, cache read, reply) against a trivial CGI program, each run
 // the way lighttpd runs it. Prints the medians and their ratio.
+#include "bench/support/sample_question_set.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"
@@ -41,18 +42,8 @@ double timeOnce(const std::vector<std::string>& argv, const std::map<std::string
 int main() {
   testsupport::TempWebRoot root;
   root.writeIdentCache("TUK", "sitekey", "127.0.0.1:1", "dorvik");
-  // A running exam with a question set of realistic size (60 questions of 5 options).
-  std::string soal = R"({"prefix": {"bankdir": "mtk2024", "waktu": 5400}, "infix": {)";
-  for (int q = 1; q <= 60; ++q) {
-    soal += (q > 1 ? ", " : "") + std::string("\"q") + std::to_string(q) + "\": {\"opt\": {\"sdx\": 0}";
-    for (int x = 0; x <= 5; ++x) {
-      soal += ", \"x" + std::to_string(x) + "\": {\"id\": " + std::to_string(x) +
-              ", \"hit\": 0, \"teks\": {\"hash\": \"0123456789abcdef0123456789abcdef\", \"isi\": \"" +
-              std::string(300, 'a') + "\"}}";
-    }
-    soal += "}";
-  }
-  soal += "}}";
+  // A running exam with a question set of the size the site exam server sends.
+  const std::string soal = benchsupport::makeSampleQuestionSet(190 * 1024);
   const std::string id = webexec::getGUIDStr();
   boost::json::object s = {{"hasil", ""}, {"id_sess", ""}, {"id_login", "P1"}, {"id_pusat", 1}, {"id_peserta", 1},
                            {"ip_addr", "127.0.0.1"}, {"kdata", ""}, {"mpel", ""}, {"nama", "B"}, {"rsm_csum", ""},
