@@ -154,6 +154,9 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
       sessionId = getGUIDStr();
     } while (fs::exists(sessionFilePath(getBasePath(), sessionId)));
     step = 400;
+    // Held like any other session's, so that the next request of this new session (which may
+    // come as soon as the reply has left) waits for this one's write-back.
+    sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
     doSessCommit(sessionId);
     return true;
   } catch (const std::exception& error) {
