@@ -32,7 +32,9 @@ Negotiated negotiate(const OptionList& requested, std::size_t maxBlockSize, std:
       result.acknowledged.emplace_back(name, std::to_string(result.blockSize));
     } else if (name == "tsize" && !seenSize) {
       seenSize = true;
-      if (!number || !fileSize) continue;
+      // An empty file's size is left out: curl takes "tsize 0" in an OACK for a broken answer
+      // and aborts, while leaving an option out is always allowed.
+      if (!number || !fileSize || *fileSize == 0) continue;
       result.acknowledged.emplace_back(name, std::to_string(*fileSize));
     } else if (name == "timeout" && !seenTimeout) {
       seenTimeout = true;

@@ -22,7 +22,8 @@ struct Negotiated {
 
 // Accepts the options that the server supports with values it can honour and drops the rest,
 // as RFC 2347 lets a server do. A block size above `maxBlockSize` is lowered to it. The transfer
-// size is answered only when known (`fileSize`, octet mode: netascii changes the size on the way).
+// size is answered only when known (`fileSize`, octet mode: netascii changes the size on the way)
+// and not zero.
 Negotiated negotiate(const OptionList& requested, std::size_t maxBlockSize, std::optional<std::uint64_t> fileSize);
 
 }  // namespace tftpd

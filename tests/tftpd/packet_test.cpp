@@ -74,6 +74,7 @@ TEST(Options, AcceptsWhatCanBeHonouredAndDropsTheRest) {
       {"blksize below 8", {{"blksize", "7"}}, 1, 512, {}},
       {"blksize not a number", {{"blksize", "1k"}}, 1, 512, {}},
       {"tsize in netascii is unknown", {{"tsize", "0"}}, std::nullopt, 512, {}},
+      {"tsize of an empty file", {{"tsize", "0"}}, 0, 512, {}},
       {"timeout in range", {{"timeout", "3"}}, 1, 512, {{"timeout", "3"}}},
       {"timeout 0 and 256", {{"timeout", "0"}}, 1, 512, {}},
       {"unknown options", {{"windowsize", "4"}, {"multicast", ""}}, 1, 512, {}},
