@@ -12,10 +12,6 @@
 namespace tftpd {
 namespace {
 
-bool samePeer(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
@@ -34,39 +30,54 @@ Transfer::Transfer(UniqueFd socket, const sockaddr_in& peer, BlockReader reader,
                                        : timing.retransmitTimeout),
       m_maxTries(timing.maxTries < 1 ? 1 : timing.maxTries),
       m_stopFd(stopFd),
-      m_packet(kHeaderSize + options.blockSize) {}
+      m_packets(2 * (kHeaderSize + options.blockSize)) {}
 
 void Transfer::run() {
+  // A connected socket: the route is looked up once, not per packet, and the kernel keeps other
+  // senders' packets away from this transfer (they get "port unreachable").
+  if (::connect(m_socket.get(), reinterpret_cast<const sockaddr*>(&m_peer), sizeof m_peer) != 0) return;
+  char* current = m_packets.data();
+  char* next = current + kHeaderSize + m_blockSize;
   // With options the client confirms the OACK with ACK 0 before the first data block.
-  if (!m_oack.empty() && sendUntilAcked(m_oack.data(), m_oack.size(), 0) != Outcome::Acked) return;
-  std::uint16_t block = 1;
-  for (;;) {
-    long size = m_reader.read(m_packet.data() + kHeaderSize, m_blockSize);
+  if (!m_oack.empty()) send(m_oack.data(), m_oack.size());
+  long size = m_reader.read(current + kHeaderSize, m_blockSize);
+  if (!m_oack.empty() && awaitAck(m_oack.data(), m_oack.size(), 0) != Outcome::Acked) return;
+  for (std::uint16_t block = 1;; ++block) {  // wraps from 65535 to 0
     if (size < 0) {
       sendError(ErrorCode::NotDefined, "Read error");
       return;
     }
-    putDataHeader(m_packet.data(), block);
-    if (sendUntilAcked(m_packet.data(), kHeaderSize + static_cast<std::size_t>(size), block) != Outcome::Acked) return;
-    if (static_cast<std::size_t>(size) < m_blockSize) return;  // a short (or empty) block ends the file
-    ++block;  // wraps from 65535 to 0
+    std::size_t packetSize = kHeaderSize + static_cast<std::size_t>(size);
+    putDataHeader(current, block);
+    send(current, packetSize);
+    // A short (or empty) block ends the file. Otherwise the next block is read while the client
+    // handles this one, so that its ACK is answered at once.
+    bool last = static_cast<std::size_t>(size) < m_blockSize;
+    long nextSize = last ? 0 : m_reader.read(next + kHeaderSize, m_blockSize);
+    if (awaitAck(current, packetSize, block) != Outcome::Acked || last) return;
+    std::swap(current, next);
+    size = nextSize;
   }
 }
 
-Transfer::Outcome Transfer::sendUntilAcked(const char* packet, std::size_t size, std::uint16_t block) {
-  for (int attempt = 0; attempt < m_maxTries; ++attempt) {
-    // A failed send counts like a lost packet: the retransmission retries it.
-    ::sendto(m_socket.get(), packet, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&m_peer), sizeof m_peer);
+void Transfer::send(const char* packet, std::size_t size) {
+  // A failed send counts like a lost packet: the retransmission retries it.
+  ::send(m_socket.get(), packet, size, MSG_NOSIGNAL);
+}
+
+Transfer::Outcome Transfer::awaitAck(const char* packet, std::size_t size, std::uint16_t block) {
+  for (int sent = 1;; ++sent) {
     switch (waitForAck(block, std::chrono::steady_clock::now() + m_timeout)) {
       case Wait::Acked:
         return Outcome::Acked;
       case Wait::Ended:
         return Outcome::GaveUp;
       case Wait::TimedOut:
+        if (sent >= m_maxTries) return Outcome::GaveUp;
+        send(packet, size);
         break;
     }
   }
-  return Outcome::GaveUp;
 }
 
 Transfer::Wait Transfer::waitForAck(std::uint16_t block, std::chrono::steady_clock::time_point deadline) {
@@ -80,19 +91,11 @@ Transfer::Wait Transfer::waitForAck(std::uint16_t block, std::chrono::steady_clo
     }
     if (fds[1].revents != 0) return Wait::Ended;
     if (ready == 0) return Wait::TimedOut;
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    ssize_t n = ::recvfrom(m_socket.get(), buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                           &fromLen);
-    if (n < 0) continue;  // nothing after all (or a transient error): wait on
+    // An ICMP error queued by the kernel (the client's port closed) also shows here as a failed
+    // receive; the client may still come back, so it counts as nothing received.
+    ssize_t n = ::recv(m_socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0) continue;
     std::span<const char> packet(buffer, static_cast<std::size_t>(n));
-    if (!samePeer(from, m_peer)) {
-      // A stray packet does not disturb the transfer; its sender learns that it went astray.
-      std::string error = makeError(ErrorCode::UnknownTransferId, "Unknown transfer ID");
-      ::sendto(m_socket.get(), error.data(), error.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&from),
-               fromLen);
-      continue;
-    }
     if (auto ack = parseAck(packet)) {
       if (*ack == block) return Wait::Acked;
       continue;  // an older block's ACK: ignored
@@ -104,8 +107,7 @@ Transfer::Wait Transfer::waitForAck(std::uint16_t block, std::chrono::steady_clo
 
 void Transfer::sendError(ErrorCode code, const char* text) {
   std::string packet = makeError(code, text);
-  ::sendto(m_socket.get(), packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&m_peer),
-           sizeof m_peer);
+  ::send(m_socket.get(), packet.data(), packet.size(), MSG_NOSIGNAL);
 }
 
 }  // namespace tftpd

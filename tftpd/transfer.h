@@ -33,7 +33,9 @@ class Transfer {
   enum class Outcome { Acked, GaveUp };
   enum class Wait { Acked, TimedOut, Ended };
 
-  Outcome sendUntilAcked(const char* packet, std::size_t size, std::uint16_t block);
+  void send(const char* packet, std::size_t size);
+  // Waits for the ACK of `block`, sending `packet` again on each time-out while tries are left.
+  Outcome awaitAck(const char* packet, std::size_t size, std::uint16_t block);
   Wait waitForAck(std::uint16_t block, std::chrono::steady_clock::time_point deadline);
   void sendError(ErrorCode code, const char* text);
 
@@ -45,7 +47,7 @@ class Transfer {
   std::chrono::milliseconds m_timeout;
   int m_maxTries;
   int m_stopFd;
-  std::vector<char> m_packet;
+  std::vector<char> m_packets;  // two data packets: the one in flight and the next one
 };
 
 }  // namespace tftpd
