@@ -111,6 +111,7 @@ PY
   wait "$client"
   echo "$(( (after - before) / k )) kB ($before -> $after kB for $k transfers)"
 }
+command -v python3 >/dev/null || { echo "python3 is missing: no memory figures"; exit 0; }
 echo "memory per open transfer (proportional set size, blksize 1468):"
 echo "  ovl_tftpd: $(memory_per_transfer ours)"
 echo "  tftpd-hpa: $(memory_per_transfer hpa)"
