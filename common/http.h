@@ -2,6 +2,7 @@
 // agent, success only on status 200.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace common {
@@ -13,6 +14,11 @@ bool doSrvGet(const std::string& path, std::string& reply);
 
 // GET of a whole url; on 200 the body is written into `stream` from position 0 (not truncated).
 bool doSrvGet2(const std::string& url, std::string& stream);
+
+// The longest one GET or POST may take, connection included, so that a dead server cannot hold
+// a process for ever. 90 s unless changed (tests shorten it).
+void setHttpTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds httpTimeout();
 
 // POST of `data` as application/x-www-form-urlencoded to the same url doSrvGet builds.
 bool doSrvPost(const std::string& path, const std::string& data, std::string& reply);

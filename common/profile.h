@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -21,5 +22,8 @@ struct Profile {
 
 // The process's profile; a program sets it up once at start, before any helper runs.
 Profile& profile();
+
+// What the helpers' own log lines start with: "Quill " in the console, nothing in CGI.
+std::string_view logPrefix();
 
 }  // namespace common

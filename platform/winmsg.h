@@ -1,5 +1,6 @@
 // Window messages between processes: a "window" that receives WM_COPYDATA is a listening
-// Unix stream socket in the abstract namespace, named by its handle (a nonzero number).
+// Unix stream socket in the abstract namespace, named by its handle (a nonzero number) on the
+// desktop that the environment variable OVL_DESKTOP names (default "0").
 #pragma once
 
 #include <cstdint>

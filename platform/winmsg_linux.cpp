@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::winmsg {
@@ -21,7 +22,9 @@ constexpr std::uint32_t kMaxData = 64u << 20;
 sockaddr_un addressOf(Handle handle, socklen_t& len) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  const std::string name = "ovl-winmsg/" + std::to_string(handle);
+  // Windows live on a desktop; OVL_DESKTOP names one so that parallel test runs stay apart.
+  const char* desktop = std::getenv("OVL_DESKTOP");
+  const std::string name = "ovl-winmsg/" + std::string(desktop ? desktop : "0") + "/" + std::to_string(handle);
   addr.sun_path[0] = '\0';  // abstract namespace: no file, gone with the process
   std::memcpy(addr.sun_path + 1, name.data(), name.size());
   len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

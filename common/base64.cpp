@@ -1,0 +1,73 @@
+// Base64 encoding and forgiving decoding (characters outside the alphabet are skipped).
+#include "common/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace common {
+namespace {
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> makeReverse() {
+  std::array<std::int8_t, 256> table{};
+  for (auto& entry : table) entry = -1;
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  return table;
+}
+
+constexpr std::array<std::int8_t, 256> kReverse = makeReverse();
+
+}  // namespace
+
+// Both directions write into a buffer sized up front: these run over whole session files on
+// every request, and per-character appends cost several times as much.
+std::string base64Encode(std::string_view bytes) {
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* dst = out.data();
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    *dst++ = kAlphabet[(group >> 18) & 0x3F];
+    *dst++ = kAlphabet[(group >> 12) & 0x3F];
+    *dst++ = kAlphabet[(group >> 6) & 0x3F];
+    *dst++ = kAlphabet[group & 0x3F];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest == 0) return out;
+  std::uint32_t group = in[i] << 16;
+  if (rest == 2) group |= in[i + 1] << 8;
+  *dst++ = kAlphabet[(group >> 18) & 0x3F];
+  *dst++ = kAlphabet[(group >> 12) & 0x3F];
+  if (rest == 2) *dst = kAlphabet[(group >> 6) & 0x3F];  // the rest stays "="
+  return out;
+}
+
+std::string base64Decode(std::string_view text) {
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* dst = out.data();
+  std::uint32_t bits = 0;
+  int count = 0;  // six-bit values gathered in `bits`
+  for (unsigned char c : text) {
+    const int value = kReverse[c];
+    if (value < 0) continue;
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    if (++count < 4) continue;
+    *dst++ = static_cast<char>((bits >> 16) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 8) & 0xFF);
+    *dst++ = static_cast<char>(bits & 0xFF);
+    bits = 0;
+    count = 0;
+  }
+  if (count == 2) {
+    *dst++ = static_cast<char>((bits >> 4) & 0xFF);
+  } else if (count == 3) {
+    *dst++ = static_cast<char>((bits >> 10) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 2) & 0xFF);
+  }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return out;
+}
+
+}  // namespace common

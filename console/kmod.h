@@ -1,0 +1,68 @@
+// TKMod, the console's data module: the process, file, port and number-text utilities that the
+// console's windows call on the GUI thread.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace console {
+
+class TKMod : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TKMod(QObject* owner = nullptr);
+
+  // The console folder (the program's own folder, ending in "/"): runCapture looks there first
+  // for a program named without a folder, and runBatch keeps its files below it.
+  QString consoleFolder() const { return m_consoleFolder; }
+  void setConsoleFolder(const QString& folder);
+
+  // The wait of runBatch: 61 cycles of 500 ms unless changed (tests shorten the cycle).
+  void setBatchTiming(int cycleMs, int maxCycles);
+
+  // One debug-log line, passed to the shared log routine.
+  void doLog(const QString& line);
+
+  // Runs a command line (words split at blanks, "quoted words" kept whole) and returns every
+  // byte the program wrote to its standard output, unchanged. Throws when it cannot start.
+  QByteArray runCapture(const QString& commandLine);
+
+  // Ends every process of this program file name and its descendants by force
+  // ("taskkill /IM name /T /F"). Failures are logged, never raised.
+  void doKillTask(const QString& programFile);
+
+  // Runs the command through the batch file jtweb/tmp/jtsignal/runsrv.bat and waits until it has
+  // finished (its flag file appears) or the wait runs out, letting the window process its events
+  // meanwhile. Throws when the batch file cannot be written; nothing is started then.
+  void runBatch(const QString& commandLine);
+
+  // True when a listening TCP socket can be opened on this port on all local addresses.
+  bool checkPort(int port);
+
+  // Deletes the file, trying up to `tries` times 100 ms apart; true when it no longer exists.
+  bool deleteFileWait(const QString& path, int tries);
+
+  // TEMP, else TMP, else TMPDIR, else /tmp; ending in "/".
+  QString getTempDir();
+
+  // The trimmed text after the colon of the first line of `text` that begins with `key`.
+  QString getStrValue(const QString& text, const QString& key);
+
+  // A byte count as number and unit ("12 MB"), each step divided by 1024, halves to even.
+  QString getSizeStr(qint64 bytes);
+
+  // The value of a binary digit text ("00000101" gives 5); 0 and a log line on bad input.
+  qint64 getBin2Dec(const QString& digits);
+
+  // The binary digit text of a number from 0 upwards, at least 8 digits; empty on bad input.
+  QString getDec2Bin(int value);
+
+ private:
+  QString m_consoleFolder;
+  int m_batchCycleMs = 500;
+  int m_batchMaxCycles = 61;
+};
+
+}  // namespace console

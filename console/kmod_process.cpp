@@ -1,0 +1,64 @@
+// TKMod's child programs: runCapture, doKillTask and runBatch.
+#include <QFile>
+
+#include <exception>
+#include <stdexcept>
+
+#include "console/batch_file.h"
+#include "console/command_words.h"
+#include "console/kmod.h"
+#include "platform/process.h"
+
+namespace console {
+
+QByteArray TKMod::runCapture(const QString& commandLine) {
+  std::vector<std::string> words = splitCommandWords(commandLine.toStdString());
+  if (words.empty()) throw std::invalid_argument("empty command line");
+  const std::string program = words.front();
+  words.erase(words.begin());
+
+  auto child = platform::process::CapturedProcess::start(program, words, m_consoleFolder.toStdString());
+  QByteArray output;
+  char block[2048];
+  while (std::size_t got = child.read(block, sizeof block)) output.append(block, static_cast<qsizetype>(got));
+  return output;
+}
+
+void TKMod::doKillTask(const QString& programFile) {
+  try {
+    runCapture("taskkill /IM " + programFile + " /T /F");
+  } catch (const std::exception& e) {
+    doLog(QStringLiteral("Quill doKillTask Exception: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void TKMod::runBatch(const QString& commandLine) {
+  const QString folder = m_consoleFolder + "jtweb/tmp/jtsignal/";
+  const QString batchPath = folder + "runsrv.bat";
+  const QString flagPath = folder + "runsrv.flag";
+
+  // A flag left behind by an earlier call would end this wait before the command has run.
+  QFile::remove(flagPath);
+  QFile batch(batchPath);
+  if (!batch.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write " + batchPath.toStdString() + ": " + batch.errorString().toStdString());
+  const QByteArray script = batchScript(commandLine, flagPath);
+  const bool written = batch.write(script) == script.size();
+  batch.close();
+  if (!written) {
+    QFile::remove(batchPath);
+    throw std::runtime_error("cannot write " + batchPath.toStdString());
+  }
+
+  try {
+    // Commands in the script find the console's own programs (taskkill) first.
+    platform::process::startDetached("/bin/sh", {batchPath.toStdString()}, m_consoleFolder.toStdString());
+  } catch (const std::exception&) {
+    // Not checked on purpose: the wait below simply runs out, as when the command hangs.
+  }
+  waitForFlag(flagPath, m_batchCycleMs, m_batchMaxCycles);
+  QFile::remove(flagPath);  // failures ignored: nothing depends on these files afterwards
+  QFile::remove(batchPath);
+}
+
+}  // namespace console

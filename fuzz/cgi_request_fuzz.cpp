@@ -1,0 +1,23 @@
+// The CGI request parser on arbitrary query strings, cookie headers and form bodies.
+#include "webexec/shared/cgi_request.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Three parts separated by NUL bytes: query string, cookie header, form body.
+  std::size_t first = input.find('\0');
+  std::string_view query = input.substr(0, first);
+  std::string_view rest = first == std::string_view::npos ? std::string_view() : input.substr(first + 1);
+  std::size_t second = rest.find('\0');
+  std::string_view cookie = rest.substr(0, second);
+  std::string_view body = second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
+  webexec::CgiRequest request =
+      webexec::makeCgiRequest("POST", query, cookie, "application/x-www-form-urlencoded", body, "127.0.0.1");
+  (void)request.query.value("mod");
+  (void)request.cookies.value("jtws");
+  (void)request.form.value("pload");
+  return 0;
+}

@@ -1,0 +1,44 @@
+// Test fixture: runs each test with a fresh CGI or console profile whose log lines are collected.
+#pragma once
+
+#include "common/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace common::testing {
+
+class LogCapture : public ::testing::Test {
+ protected:
+  void SetUp() override { useProfile(false); }
+  void TearDown() override { profile() = Profile{}; }
+
+  // Starts over with the console's or the CGI programs' profile, lines captured.
+  void useProfile(bool console) {
+    profile() = Profile{};
+    profile().console = console;
+    profile().logSink = [this](const std::string& line) {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_lines.push_back(line);
+    };
+    clearLines();
+  }
+
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_lines;
+  }
+  void clearLines() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_lines.clear();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::string> m_lines;
+};
+
+}  // namespace common::testing

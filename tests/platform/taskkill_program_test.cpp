@@ -1,0 +1,173 @@
+// The built taskkill program against real processes started under long, unique names.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/taskkill/process_table.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Starts `program` with argv[0] set to `name`; returns its pid.
+pid_t spawnNamed(const std::string& program, const std::string& name, std::vector<std::string> args) {
+  std::vector<char*> argv{const_cast<char*>(name.c_str())};
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+struct RunResult {
+  std::string output;
+  int exitCode = -1;
+};
+
+RunResult runTaskkill(std::vector<std::string> args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv{const_cast<char*>("taskkill")};
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, OVL_TASKKILL_PATH, &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  RunResult run;
+  char block[512];
+  ssize_t got;
+  while ((got = ::read(fds[0], block, sizeof block)) > 0) run.output.append(block, got);
+  ::close(fds[0]);
+  if (rc != 0) return run;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+// The signal that ended our child (or grandchild, with this process as subreaper); 0 while
+// it still runs after `patience`, -1 when it exited normally.
+int endingSignal(pid_t pid, std::chrono::milliseconds patience = 3000ms) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    std::this_thread::sleep_for(10ms);
+  }
+  return 0;
+}
+
+class TaskkillProgram : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Orphaned grandchildren come back to this process, so the test can see how they ended.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+
+  void TearDown() override {
+    for (pid_t pid : m_started) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // A unique name longer than the kernel's 15-character comm field.
+  std::string uniqueName(const std::string& tail) {
+    return "lighttpd-jtweb-" + std::to_string(::getpid()) + tail;
+  }
+
+  pid_t startSleeper(const std::string& name) {
+    pid_t pid = spawnNamed("/bin/sleep", name, {"60"});
+    if (pid > 0) m_started.push_back(pid);
+    return pid;
+  }
+
+  // A shell under `name` with two sleeping children; returns the shell and fills `children`.
+  pid_t startTree(const std::string& name, std::vector<pid_t>& children) {
+    pid_t shell = spawnNamed("/bin/sh", name, {"-c", "sleep 60 & sleep 60 & wait"});
+    if (shell <= 0) return -1;
+    m_started.push_back(shell);
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (children.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+      children.clear();
+      for (const auto& process : platform::taskkill::readProcessTable())
+        if (process.parent == shell && process.name == "sleep") children.push_back(process.pid);
+      std::this_thread::sleep_for(10ms);
+    }
+    m_started.insert(m_started.end(), children.begin(), children.end());
+    return shell;
+  }
+
+  std::vector<pid_t> m_started;
+};
+
+TEST_F(TaskkillProgram, ForceWithTreeEndsTheNamedProcessAndItsDescendantsOnly) {
+  const std::string name = uniqueName(".exe");
+  ASSERT_GT(name.size(), 15u);
+  std::vector<pid_t> children;
+  pid_t shell = startTree(name, children);
+  ASSERT_GT(shell, 0);
+  ASSERT_EQ(children.size(), 2u);
+  // Look-alikes: a longer name sharing the first 15 characters, a prefix, a suffix.
+  pid_t longer = startSleeper(name + ".old");
+  pid_t shorter = startSleeper(uniqueName(""));
+  pid_t prefixed = startSleeper("x" + name);
+
+  RunResult run = runTaskkill({"/im", name, "/t", "/f"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("SUCCESS: The process \"" + name + "\" with PID " + std::to_string(shell)),
+            std::string::npos)
+      << run.output;
+
+  EXPECT_EQ(endingSignal(shell), SIGKILL);
+  for (pid_t child : children) EXPECT_EQ(endingSignal(child), SIGKILL);
+  for (pid_t other : {longer, shorter, prefixed}) EXPECT_EQ(endingSignal(other, 200ms), 0) << other;
+}
+
+TEST_F(TaskkillProgram, WithoutForceSendsTerminateAndWithoutTreeLeavesChildren) {
+  const std::string name = uniqueName(".exe");
+  std::vector<pid_t> children;
+  pid_t shell = startTree(name, children);
+  ASSERT_GT(shell, 0);
+  ASSERT_EQ(children.size(), 2u);
+
+  RunResult run = runTaskkill({"/FI", "IMAGENAME eq " + name});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("SUCCESS: Sent termination signal"), std::string::npos) << run.output;
+
+  EXPECT_EQ(endingSignal(shell), SIGTERM);
+  for (pid_t child : children) EXPECT_EQ(endingSignal(child, 200ms), 0) << child;
+}
+
+TEST_F(TaskkillProgram, NoMatchIsNoError) {
+  RunResult run = runTaskkill({"/IM", uniqueName(".nothing"), "/T", "/F"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "INFO: No tasks running with the specified criteria.\n");
+}
+
+TEST_F(TaskkillProgram, BadCommandLineEndsNothing) {
+  const std::string name = uniqueName(".exe");
+  pid_t sleeper = startSleeper(name);
+  RunResult run = runTaskkill({"/IM", name, "/Q"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("ERROR: Invalid argument/option - '/Q'."), std::string::npos) << run.output;
+  EXPECT_EQ(endingSignal(sleeper, 200ms), 0);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Test HTTP client on Boost.Beast.
+#include "tests/support/http_client.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+
+namespace testsupport {
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = boost::asio::ip::tcp;
+
+HttpResult httpRequest(int port, const std::string& method, const std::string& target,
+                       const std::map<std::string, std::string>& headers, const std::string& body, int timeoutMs) {
+  HttpResult result;
+  try {
+    boost::asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(std::chrono::milliseconds(timeoutMs));
+    stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    http::request<http::string_body> request{http::string_to_verb(method), target, 11};
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    for (const auto& [name, value] : headers) request.set(name, value);
+    request.body() = body;
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(256u << 20);
+    http::read(stream, buffer, parser);
+    auto& response = parser.get();
+    result.status = static_cast<int>(response.result_int());
+    for (const auto& field : response) {
+      std::string name(field.name_string());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto& slot = result.headers[name];
+      slot = slot.empty() ? std::string(field.value()) : slot + "\n" + std::string(field.value());
+    }
+    result.body = std::move(response.body());
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  } catch (const std::exception&) {
+    result.status = 0;
+  }
+  return result;
+}
+
+HttpResult Browser::send(const std::string& method, const std::string& target, const std::string& body,
+                         const std::string& contentType) {
+  std::map<std::string, std::string> headers;
+  std::string cookieHeader;
+  for (const auto& [name, value] : m_cookies) {
+    if (!cookieHeader.empty()) cookieHeader += "; ";
+    cookieHeader += name + "=" + value;
+  }
+  if (!cookieHeader.empty()) headers["Cookie"] = cookieHeader;
+  if (!contentType.empty()) headers["Content-Type"] = contentType;
+  HttpResult result = httpRequest(m_port, method, target, headers, body);
+  auto it = result.headers.find("set-cookie");
+  if (it != result.headers.end()) {
+    std::size_t pos = 0;
+    const std::string& all = it->second;
+    while (pos <= all.size()) {
+      std::size_t eol = all.find('\n', pos);
+      std::string line = all.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+      std::size_t eq = line.find('=');
+      std::size_t semi = line.find(';');
+      if (eq != std::string::npos) m_cookies[line.substr(0, eq)] = line.substr(eq + 1, semi == std::string::npos ? std::string::npos : semi - eq - 1);
+      if (eol == std::string::npos) break;
+      pos = eol + 1;
+    }
+  }
+  return result;
+}
+
+HttpResult Browser::get(const std::string& target) { return send("GET", target, std::string(), std::string()); }
+
+HttpResult Browser::postForm(const std::string& target, const std::string& formBody) {
+  return send("POST", target, formBody, "application/x-www-form-urlencoded");
+}
+
+std::string Browser::cookie(const std::string& name) const {
+  auto it = m_cookies.find(name);
+  return it == m_cookies.end() ? std::string() : it->second;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,48 @@
+// Starting lighttpd and sitesim for integration tests.
+#include "tests/support/lighttpd.h"
+
+#include "console/server_config.h"
+#include "tests/support/http_client.h"
+
+#include <boost/json/parse.hpp>
+
+#include <filesystem>
+
+namespace testsupport {
+
+LighttpdServer::LighttpdServer(const TempWebRoot& root, const std::string& extraConfig) {
+  m_port = freeLoopbackPort();
+  std::string configPath = root.webRoot() + "/tmp/jtsignal/srv.conf";
+  // Tests listen on loopback only; the operator's httpd section is where such a line would go.
+  std::vector<std::pair<std::string, std::string>> entries = {{"server.bind", "\"127.0.0.1\""}};
+  std::string config = console::buildServerConfig(root.consoleFolder() + "/", m_port, entries) + extraConfig;
+  writeFile(configPath, config);
+  m_log = root.webRoot() + "/logs/lighttpd-test.log";
+  std::string program = root.webRoot() + "/win32/lighttpd-jtweb.exe";
+  m_process = std::make_unique<BackgroundProcess>(std::vector<std::string>{program, "-D", "-f", configPath}, m_log,
+                                                  root.webRoot() + "/win32");
+  m_started = waitForPort(m_port, 10000);
+}
+
+SitesimServer::SitesimServer(const std::vector<std::string>& extraArgs) {
+  m_port = freeLoopbackPort();
+  std::vector<std::string> argv = {std::string(OVL_BUILD_DIR) + "/tools/sitesim/sitesim", "--port",
+                                   std::to_string(m_port)};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  std::string log = std::filesystem::temp_directory_path().string() + "/sitesim-" + std::to_string(m_port) + ".log";
+  m_process = std::make_unique<BackgroundProcess>(argv, log);
+  m_started = waitForPort(m_port, 10000);
+}
+
+bool SitesimServer::addFault(const std::string& query) const {
+  return httpRequest(m_port, "POST", "/_sim/fault?" + query).status == 200;
+}
+
+boost::json::array SitesimServer::record() const {
+  HttpResult result = httpRequest(m_port, "GET", "/_sim/record");
+  boost::json::error_code error;
+  boost::json::value value = boost::json::parse(result.body, error);
+  return !error && value.is_array() ? value.as_array() : boost::json::array();
+}
+
+}  // namespace testsupport

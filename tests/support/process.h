@@ -1,0 +1,45 @@
+// Child processes for tests: run to the end with captured output, or keep running in the background.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs `argv` with exactly `environment` (no inherited variables), feeding `input` on stdin.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                         const std::string& input = std::string(), const std::string& workDir = std::string());
+
+// A background child whose stdout/stderr go to a file; killed (SIGTERM, then SIGKILL) when destroyed.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::vector<std::string>& argv, const std::string& logFile,
+                    const std::string& workDir = std::string());
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+  int pid() const { return m_pid; }
+  bool running();
+  void stop();
+
+ private:
+  int m_pid = -1;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int freeLoopbackPort();
+
+// Waits until 127.0.0.1:port accepts connections; false after timeoutMs.
+bool waitForPort(int port, int timeoutMs);
+
+// Reads a whole file ("" when missing) / writes one.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& data);
+
+}  // namespace testsupport

@@ -1,0 +1,64 @@
+// Test helpers: sitesim as a child process on a free loopback port, and a small HTTP client.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+// Starts sitesim with `--port 0` and `args`, waits for its "listening on" line; stops it when
+// destroyed. started() is false (and output() says why) when it did not come up.
+class SimProcess {
+ public:
+  explicit SimProcess(const std::vector<std::string>& args = {});
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  bool started() const { return m_port != 0; }
+  unsigned short port() const { return m_port; }
+  const std::string& output() const { return m_output; }
+
+ private:
+  int m_pid = -1;
+  unsigned short m_port = 0;
+  std::string m_output;
+};
+
+// Runs a program to its end; its exit code and what it wrote on both streams.
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
+
+struct HttpResult {
+  bool ok = false;  // a complete reply was read
+  int status = 0;
+  std::string body;
+  bool keepAlive = false;  // the reply left the connection open
+};
+
+// One HTTP/1.1 connection to 127.0.0.1:port; requests are sent on it until it closes.
+class Connection {
+ public:
+  explicit Connection(unsigned short port);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  HttpResult request(const std::string& method, const std::string& target, const std::string& body = {},
+                     bool close = false, int version = 11);
+  // True when the server has closed its side (a read finds the end of the stream).
+  bool closedByPeer();
+
+ private:
+  struct Impl;
+  Impl* m_impl;
+};
+
+// One request on a fresh connection that is closed afterwards.
+HttpResult httpGet(unsigned short port, const std::string& target);
+HttpResult httpPost(unsigned short port, const std::string& target, const std::string& body = {});
+
+}  // namespace simtest

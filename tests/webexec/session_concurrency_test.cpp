@@ -1,0 +1,104 @@
+// Parallel requests of one session (separate processes, as lighttpd runs them): changes of both
+// survive, and a reader never sees a half-written session file.
+#include "common/envelope.h"
+#include "common/file.h"
+#include "common/keys.h"
+#include "tests/support/web_root.h"
+#include "webexec/shared/runtime.h"
+#include "webexec/shared/session.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// Runs `body` as one request of the session in a child process.
+pid_t requestInChild(const std::string& webRoot, const std::string& id, const std::function<void()>& body) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  webexec::resetSessionForTesting();
+  webexec::setBasePathForTesting(webRoot);
+  webexec::FieldList cookies;
+  cookies.add("jtws", id);
+  std::string sessionId;
+  webexec::doSessInit(cookies, "10.0.0.5", sessionId);
+  body();
+  webexec::doSessClose(sessionId);
+  _exit(sessionId == id ? 0 : 3);
+}
+
+int waitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string newStoredSession(const TempWebRoot& root) {
+  webexec::resetSessionForTesting();
+  webexec::setBasePathForTesting(root.webRoot());
+  webexec::doSessClear();
+  webexec::P80Cli.ip_addr = "10.0.0.5";
+  std::string id = webexec::getGUIDStr();
+  webexec::doSessCommit(id);
+  return id;
+}
+
+}  // namespace
+
+TEST(SessionConcurrency, OverlappingRequestsOfOneSessionKeepBothChanges) {
+  TempWebRoot root;
+  root.writeIdentCache("TUK", "key", "127.0.0.1:1", "web");
+  std::string id = newStoredSession(root);
+  pid_t slow = requestInChild(root.webRoot(), id, [] {
+    webexec::P80Cli.nama = "changed by the first";
+    webexec::sessDirty = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pid_t fast = requestInChild(root.webRoot(), id, [] {
+    webexec::P80Cli.tiket = "changed by the second";
+    webexec::sessDirty = true;
+  });
+  EXPECT_EQ(waitExit(slow), 0);
+  EXPECT_EQ(waitExit(fast), 0);
+  auto s = root.readSession(id);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->at("nama").as_string(), "changed by the first");
+  EXPECT_EQ(s->at("tiket").as_string(), "changed by the second");
+}
+
+TEST(SessionConcurrency, ReadersNeverSeeAHalfWrittenFile) {
+  TempWebRoot root;
+  root.writeIdentCache("TUK", "key", "127.0.0.1:1", "web");
+  std::string id = newStoredSession(root);
+  std::string key = common::loadEnvelopeKeys(root.webRoot()).sessionFileKey;
+  pid_t writer = fork();
+  if (writer == 0) {
+    // Large question sets make each write long enough to be caught half way if it were not atomic.
+    boost::json::object soal;
+    for (int i = 0; i < 3000; ++i) soal["q" + std::to_string(i)] = std::string(60, 'x');
+    webexec::P80Cli.soal = boost::json::value(soal);
+    for (int i = 0; i < 150; ++i) {
+      webexec::P80Cli.stt = i;
+      webexec::doSessCommit(id);
+    }
+    _exit(0);
+  }
+  int reads = 0, broken = 0;
+  while (waitpid(writer, nullptr, WNOHANG) == 0) {
+    std::string text = common::getFileContent(root.sessionPath(id));
+    ++reads;
+    if (text.empty() || !common::getStrTranscode(text, key, false, text)) ++broken;
+  }
+  EXPECT_GT(reads, 10);
+  EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+}

@@ -1,0 +1,75 @@
+// Practice file encoding, decoding and the sanity check of its question set.
+#include "tools/mkpractice/practice.h"
+
+#include "common/envelope.h"
+
+#include <boost/json.hpp>
+
+#include <cstdio>
+
+namespace mkpractice {
+namespace json = boost::json;
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isWholeNumber(const json::value* v) { return v && (v->is_int64() || v->is_uint64()); }
+
+}  // namespace
+
+std::string encodePractice(std::string_view json, int shift) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", shift & 0xFF);
+  return std::string(digits, 2) + common::getStrShift(shift & 0xFF, true, json);
+}
+
+std::optional<std::string> decodePractice(std::string_view file) {
+  if (file.size() < 2) return std::nullopt;
+  int hi = hexDigit(file[0]);
+  int lo = hexDigit(file[1]);
+  if (hi < 0 || lo < 0) return std::nullopt;
+  return common::getStrShift(hi * 16 + lo, false, file.substr(2));
+}
+
+bool checkQuestionSet(std::string_view text, std::string& error) {
+  boost::system::error_code ec;
+  json::value doc = json::parse(text, ec);
+  if (ec) {
+    error = "not JSON: " + ec.message();
+    return false;
+  }
+  if (!doc.is_object()) {
+    error = "the question set is not a JSON object";
+    return false;
+  }
+  const json::value* prefix = doc.as_object().if_contains("prefix");
+  if (!prefix || !prefix->is_object()) {
+    error = "no prefix object";
+    return false;
+  }
+  if (!isWholeNumber(prefix->as_object().if_contains("waktu"))) {
+    error = "prefix.waktu is not a whole number";
+    return false;
+  }
+  const json::value* infix = doc.as_object().if_contains("infix");
+  if (!infix || !infix->is_object()) {
+    error = "no infix object";
+    return false;
+  }
+  for (const auto& [key, question] : infix->as_object()) {
+    const json::value* opt = question.is_object() ? question.as_object().if_contains("opt") : nullptr;
+    if (!opt || !opt->is_object() || !isWholeNumber(opt->as_object().if_contains("sdx"))) {
+      error = "question " + std::string(key) + " has no opt.sdx";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace mkpractice

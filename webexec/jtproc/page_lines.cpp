@@ -1,0 +1,28 @@
+// Participant lines and the question-set load line.
+#include "webexec/jtproc/page_lines.h"
+
+#include "common/base64.h"
+#include "common/digest.h"
+#include "webexec/jtproc/reply.h"
+#include "webexec/shared/session.h"
+
+#include <boost/json/serialize.hpp>
+
+namespace jtproc {
+
+void appendParticipantLines(std::string_view codeMember, std::vector<std::string>& scriptLines) {
+  const webexec::TP80Cli& session = webexec::P80Cli;
+  scriptLines.push_back("vorOvlObj.id_login = \"" + getSafeHTML(session.id_login) + "\";");
+  scriptLines.push_back("vorOvlObj." + std::string(codeMember) + " = \"" + getSafeHTML(session.kdata) + "\";");
+  scriptLines.push_back("vorOvlObj.nama = \"" + getSafeHTML(session.nama) + "\";");
+  // A session without a subject list still shows the participant rather than failing the step.
+  std::string mpel = session.mpel ? boost::json::serialize(*session.mpel) : std::string("null");
+  scriptLines.push_back("vorOvlObj.mpel = " + mpel + ";");
+}
+
+std::string ploadLine(std::string_view browserCopy) {
+  return "vorOvlObj.pload = \"" + common::getHash(common::kMd5, browserCopy, false) + common::base64Encode(browserCopy) +
+         "\";";
+}
+
+}  // namespace jtproc

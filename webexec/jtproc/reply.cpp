@@ -1,0 +1,65 @@
+// Page reply framing, dialog lines and the error table.
+#include "webexec/jtproc/reply.h"
+
+namespace jtproc {
+
+std::string framePageReply(const PageLines& lines) {
+  std::string body = std::to_string(lines.scriptLines.size());
+  for (const std::string& line : lines.scriptLines) body += '\r' + line;
+  for (const std::string& line : lines.htmlLines) body += '\r' + line;
+  return body;
+}
+
+std::string getErrMsg(int code) {
+  const char* message = "Kode error tidak diketahui";
+  switch (code) {
+    case 1001: message = "Tidak dapat menghubungi server"; break;
+    case 1002: message = "Tidak dapat mengenali protokol server"; break;
+    case 2004: message = "ID Ujian atau Kode Validasi yang Anda masukkan salah"; break;
+    case 2005: message = "Data Mata Ujian Anda tidak valid"; break;
+    case 2202: message = "Anda belum login atau sesi login Anda sudah berakhir"; break;
+    case 2203: message = "ID Ujian dan Kode Validasi harus diisi"; break;
+    case 2901: message = "Identitas peserta yang Anda masukkan tercatat sedang mengikuti ujian"; break;
+    case 3001: message = "Tidak ada bank soal yang dapat digunakan"; break;
+    case 3002: message = "Data bank soal korup"; break;
+    case 3111: message = "Anda tidak memiliki akses untuk mengikuti ujian tersebut"; break;
+    case 3112: message = "Tidak ada jadwal ujian"; break;
+    case 3121: message = "Tidak dapat melakukan validasi sesi ujian"; break;
+    case 3213: message = "Akun Anda tercatat sedang mengikuti latihan"; break;
+    case 3214: message = "Akun Anda tercatat sedang mengikuti ujian"; break;
+    case 3215: message = "Waktu ujian Anda sudah berakhir"; break;
+    case 4001: message = "Tidak dapat mengidentifikasi versi Ovela Pengelola yang digunakan"; break;
+    case 4203: message = "Sumberdaya yang dicari tidak dapat ditemukan"; break;
+    default: break;
+  }
+  return "[" + std::to_string(code) + "] " + message;
+}
+
+std::string getSafeHTML(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#039;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+std::string dialogLine(DialogForm form, int code) {
+  const char* after = "\",[{btn:\"ok\"}]);";
+  switch (form) {
+    case DialogForm::A: break;
+    case DialogForm::B: after = "\",[{btn:\"batal\",act:\"jtwRestart();\"}]);"; break;
+    case DialogForm::C: after = "\",[{btn:\"batal\",act:\"jtwRestart();\"}],true);"; break;
+    case DialogForm::D: after = "\",[{btn:\"batal\",act:\"jtwMplShow(false);\"}],true);"; break;
+  }
+  return "jtwDialogShow(1,\"" + getErrMsg(code) + after;
+}
+
+}  // namespace jtproc

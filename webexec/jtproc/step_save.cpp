@@ -1,0 +1,213 @@
+// Answer saving, and finishing an exam or practice: counting, the result post and the record.
+#include "common/digest.h"
+#include "common/encode.h"
+#include "common/http.h"
+#include "common/keys.h"
+#include "common/log.h"
+#include "common/questionset.h"
+#include "common/random.h"
+#include "common/unsent_results.h"
+#include "webexec/jtproc/result_table.h"
+#include "webexec/jtproc/steps.h"
+#include "webexec/shared/runtime.h"
+#include "webexec/shared/session.h"
+#include "webexec/shared/site_config.h"
+
+#include <boost/json.hpp>
+
+#include <array>
+
+#include <charconv>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace jtproc {
+namespace {
+
+using webexec::P80Cli;
+namespace json = boost::json;
+
+constexpr std::int64_t kGraceSeconds = 30;
+constexpr int kPostTries = 3;
+
+// Rows 1..4 (jenis) by columns 0 (wrong or unanswered), 1 (right or answered), 2 (essay).
+using CountTable = std::array<std::array<std::int32_t, 3>, 4>;
+
+std::string countsText(const CountTable& counts) {
+  std::string res;
+  for (const auto& row : counts) {
+    if (!res.empty()) res += ",";
+    res += std::to_string(row[0] + row[1]) + "," + std::to_string(row[1]) + "," + std::to_string(row[2]);
+  }
+  return res;
+}
+
+void countAnswers(const json::value& soal, CountTable& counts) {
+  const bool scored = common::ssdGetHead(soal, "j_ujian") != 0;
+  for (const auto& question : soal.at("infix").as_object()) {
+    const json::object& body = question.value().as_object();
+    const json::object& opt = body.at("opt").as_object();
+    if (opt.at("sdx").to_number<std::int64_t>() != 0) continue;
+    std::int64_t chosen = 0;
+    for (const auto& option : body) {
+      if (option.key() == "opt" || option.key() == "x0") continue;
+      if (option.value().as_object().at("hit").to_number<double>() > 0) {
+        chosen = option.value().as_object().at("id").to_number<std::int64_t>();
+        break;
+      }
+    }
+    const std::int64_t row = opt.at("jenis").to_number<std::int64_t>();
+    if (row < 1 || row > 4) continue;  // no row of the result table: not counted
+    const bool right = (row <= 2 && scored) ? chosen == 1 : chosen >= 1;
+    ++counts[row - 1][right ? 1 : 0];
+  }
+}
+
+// The result post; true when the server answered "ok".
+bool postResult(const std::string& payload, const std::string& res) {
+  const std::string load = "load=" + common::getHexEncode(payload);
+  for (int attempt = 0; attempt < kPostTries; ++attempt) {
+    const std::string uid = common::getRandomStr(8);
+    const std::string token = common::getHash(common::kSha1, uid + P80Cli.tiket + payload + res, false);
+    std::string reply;
+    if (common::doSrvPost("?mod=save&idx=" + std::to_string(P80Cli.id_pusat) + "&param=" +
+                              common::getSafeURI(P80Cli.tiket) + "&token=" + token + "&res=" + res + "&uid=" + uid,
+                          load, reply) &&
+        reply == "ok") {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return false;
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+  std::int64_t value = 0;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The option key an answer names: a string as it stands, a number as its digits.
+std::optional<std::string> optionKeyOf(const json::value& value) {
+  if (value.is_string()) return std::string(value.as_string().data(), value.as_string().size());
+  if (value.is_int64()) return std::to_string(value.as_int64());
+  if (value.is_uint64()) return std::to_string(value.as_uint64());
+  return std::nullopt;
+}
+
+void showResultAndReturnToSubjects(std::vector<std::string>& script) {
+  ssdFormatHasil(P80Cli.hasil, webexec::identValue("platform"), script);
+  P80Cli.hasil.clear();
+  P80Cli.stt = webexec::kSttLoggedIn;
+}
+
+}  // namespace
+
+void ssdFinish(std::int32_t fin) {
+  if (P80Cli.stt != webexec::kSttPractice && P80Cli.stt != webexec::kSttExam) return;
+  int step = 10;
+  try {
+    webexec::sessDirty = true;
+    common::doLog("Finishing " + P80Cli.nama + " (" + P80Cli.id_login + ")");
+    if (!P80Cli.soal) throw std::runtime_error("no question set");
+    json::value& soal = *P80Cli.soal;
+    step = 20;
+    common::ssdSetHead(soal, "fin", fin);
+    common::ssdSetHead(soal, "stt", 1);
+    CountTable counts{};
+    step = 30;
+    countAnswers(soal, counts);
+    bool posted = false;
+    if (P80Cli.stt == webexec::kSttExam) {
+      step = 40;
+      const std::string res = countsText(counts);
+      const std::string payload = common::ssdGetLoad(soal, true);
+      step = 50;
+      posted = postResult(payload, res);
+      if (!posted) {
+        for (auto& row : counts) row.fill(-1);
+        // The answers must still reach the site exam server: keep the post for a later send.
+        const std::string webRoot = webexec::getBasePath();
+        common::keepUnsentResult(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey,
+                                 {P80Cli.id_pusat, P80Cli.tiket, payload, res, P80Cli.id_login, webexec::getTickSec()});
+      }
+    }
+    step = 60;
+    std::vector<std::string> record = {"mpel=" + common::ssdGetHeadStr(soal, "nama_mpel"),
+                                       std::string("stt=") + (posted ? "1" : "0"),
+                                       "j_ujian=" + common::ssdGetHeadStr(soal, "j_ujian")};
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        record.push_back("h" + std::to_string(row + 1) + std::to_string(column) + "=" +
+                         std::to_string(counts[row][column]));
+      }
+    }
+    P80Cli.stt = webexec::kSttFinished;
+    P80Cli.tiket.clear();
+    P80Cli.hasil = std::move(record);
+    step = 70;
+    P80Cli.soal.reset();
+  } catch (const std::exception& error) {
+    common::doLog("ssdFinish Exception(" + std::to_string(step) + "): " + error.what());
+  }
+}
+
+void jtProcSave(const webexec::FieldList& form, PageLines& lines) {
+  auto& script = lines.scriptLines;
+  int step = 10;
+  try {
+    common::doLog("jtProcSave stt " + std::to_string(P80Cli.stt) + " for " + P80Cli.nama);
+    if (P80Cli.stt == webexec::kSttFinished) {
+      step = 20;
+      webexec::sessDirty = true;
+      script.push_back("if (!$(\"#wnd_fin\")) jtwHaltUjian(\"ovlfin\");");
+      showResultAndReturnToSubjects(script);
+      return;
+    }
+    if (P80Cli.stt != webexec::kSttPractice && P80Cli.stt != webexec::kSttExam) {
+      const bool loggedOut = P80Cli.stt == webexec::kSttNew || P80Cli.stt == webexec::kSttLoginShown;
+      script.push_back(dialogLine(DialogForm::C, loggedOut ? 2202 : 1002));
+      return;
+    }
+    step = 30;
+    const std::int64_t now = webexec::getTickSec();
+    if (now >= P80Cli.tfin + kGraceSeconds) {
+      webexec::sessDirty = true;
+      ssdFinish(1);
+      showResultAndReturnToSubjects(script);
+      return;
+    }
+    if (!form.has("pload") || !form.has("postFlag")) return;
+    step = 40;
+    webexec::sessDirty = true;
+    if (std::optional<json::value> answers = common::getSafeJSON(form.value("pload")); answers && answers->is_object()) {
+      for (const auto& answer : answers->as_object()) {
+        if (std::optional<std::string> optionKey = optionKeyOf(answer.value())) {
+          common::ssdSetHit(P80Cli.soal, std::string_view(answer.key().data(), answer.key().size()), *optionKey);
+        }
+      }
+    }
+    step = 50;
+    common::ssdSetHead(P80Cli.soal, "hop", common::ssdGetHead(P80Cli.soal, "hop") + 1);
+    const std::int64_t remaining = P80Cli.tfin - now;
+    common::ssdSetHead64(P80Cli.soal, "waktu", remaining);
+    step = 60;
+    if (wholeNumber(form.value("postFlag")) == 1) {
+      ssdFinish(1);
+      showResultAndReturnToSubjects(script);
+      return;
+    }
+    step = 70;
+    const std::string rem = std::to_string(remaining);
+    script.push_back("if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+" + rem +
+                     ")) vorOvlObj.dtend=(Math.floor(Date.now()/1000)+" + rem + ");");
+    script.push_back("jtwContinueUjian();");
+  } catch (const std::exception& error) {
+    common::doLog("jtProcSave Exception(" + std::to_string(step) + "): " + error.what());
+  }
+}
+
+}  // namespace jtproc

@@ -1,0 +1,28 @@
+// The asset program's request handling: one entry of the web root's "resdata.bin" per request.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace jtresdata {
+
+// What the program answers: status, Content-Type and the whole body (Content-Length is its size).
+struct AssetReply {
+  int status = 200;
+  std::string contentType = "text/html";
+  std::string body;
+};
+
+using LogLine = std::function<void(const std::string&)>;
+
+// Answers one request from the archive under `webRoot`; `fdx` is the decoded query field, nullopt
+// when the query has none. Nullopt when the program sends no reply
+// of its own: no archive (silently), an archive that cannot be opened ("Cannot open resdata"),
+// an index without "index.html" ("Invalid resdata"). An unknown name is 404 with an empty body.
+// A broken header, index line or an index or entry past the end of the file is 500 with an
+// empty body and a log line, never a short body.
+std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, const std::string& webRoot,
+                                        const LogLine& log);
+
+}  // namespace jtresdata

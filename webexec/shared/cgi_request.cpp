@@ -1,0 +1,143 @@
+// Parsing of the CGI environment, query strings, form bodies and cookie headers.
+#include "webexec/shared/cgi_request.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace webexec {
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decodeComponent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// "HTTP_X_REAL_IP" -> "X-Real-IP"-like name; lookups ignore case, so only the dashes matter.
+std::string headerName(std::string_view variable) {
+  std::string name(variable.substr(5));
+  std::replace(name.begin(), name.end(), '_', '-');
+  return name;
+}
+
+}  // namespace
+
+const std::string* FieldList::find(std::string_view name) const {
+  for (const auto& field : m_fields) {
+    if (equalNoCase(field.first, name)) return &field.second;
+  }
+  return nullptr;
+}
+
+std::string FieldList::value(std::string_view name) const {
+  const std::string* found = find(name);
+  return found ? *found : std::string();
+}
+
+FieldList parseUrlEncoded(std::string_view text) {
+  FieldList fields;
+  while (!text.empty()) {
+    std::size_t amp = text.find('&');
+    std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+      fields.add(decodeComponent(pair), std::string());
+    } else {
+      fields.add(decodeComponent(pair.substr(0, eq)), decodeComponent(pair.substr(eq + 1)));
+    }
+  }
+  return fields;
+}
+
+FieldList parseCookies(std::string_view header) {
+  FieldList fields;
+  while (!header.empty()) {
+    std::size_t semi = header.find(';');
+    std::string_view pair = trimBlanks(header.substr(0, semi));
+    header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
+    if (pair.empty()) continue;
+    std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+      fields.add(std::string(pair), std::string());
+    } else {
+      fields.add(std::string(trimBlanks(pair.substr(0, eq))), std::string(trimBlanks(pair.substr(eq + 1))));
+    }
+  }
+  return fields;
+}
+
+CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString, std::string_view cookieHeader,
+                          std::string_view contentType, std::string_view body, std::string_view remoteAddr) {
+  CgiRequest request;
+  request.method = method;
+  request.queryString = queryString;
+  request.remoteAddr = remoteAddr;
+  request.query = parseUrlEncoded(queryString);
+  request.cookies = parseCookies(cookieHeader);
+  // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
+  std::string_view type = trimBlanks(contentType.substr(0, contentType.find(';')));
+  if (equalNoCase(type, "application/x-www-form-urlencoded")) request.form = parseUrlEncoded(body);
+  return request;
+}
+
+CgiRequest readCgiRequest(char** environment, std::FILE* bodyStream, std::size_t maxBody) {
+  auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  std::string body;
+  std::string_view lengthText = env("CONTENT_LENGTH");
+  if (!lengthText.empty() && bodyStream != nullptr) {
+    unsigned long long length = std::strtoull(std::string(lengthText).c_str(), nullptr, 10);
+    length = std::min<unsigned long long>(length, maxBody);
+    body.resize(length);
+    std::size_t got = std::fread(body.data(), 1, body.size(), bodyStream);
+    body.resize(got);
+  }
+  CgiRequest request = makeCgiRequest(env("REQUEST_METHOD"), env("QUERY_STRING"), env("HTTP_COOKIE"),
+                                      env("CONTENT_TYPE"), body, env("REMOTE_ADDR"));
+  for (char** entry = environment; entry && *entry; ++entry) {
+    std::string_view variable(*entry);
+    if (variable.rfind("HTTP_", 0) != 0) continue;
+    std::size_t eq = variable.find('=');
+    if (eq == std::string_view::npos) continue;
+    request.headers.add(headerName(variable.substr(0, eq)), std::string(variable.substr(eq + 1)));
+  }
+  return request;
+}
+
+}  // namespace webexec

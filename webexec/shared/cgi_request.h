@@ -1,0 +1,52 @@
+// The CGI request as the programs see it: query, posted form and cookie fields (names matched
+// without regard to case), the raw query string, the client address and the request headers.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace webexec {
+
+// An ordered list of name=value fields; lookups ignore the letter case of names, first one wins.
+class FieldList {
+ public:
+  void add(std::string name, std::string value) { m_fields.emplace_back(std::move(name), std::move(value)); }
+  bool has(std::string_view name) const { return find(name) != nullptr; }
+  // The value of the first field of that name, or "" when there is none.
+  std::string value(std::string_view name) const;
+  const std::string* find(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& all() const { return m_fields; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_fields;
+};
+
+struct CgiRequest {
+  std::string method;       // REQUEST_METHOD
+  std::string queryString;  // QUERY_STRING as it came
+  std::string remoteAddr;   // REMOTE_ADDR
+  FieldList query;          // fields of the query string
+  FieldList form;           // fields of an application/x-www-form-urlencoded body
+  FieldList cookies;        // fields of the Cookie header
+  FieldList headers;        // HTTP_* variables, named as the header ("X-Real-IP")
+};
+
+// Splits "a=1&b=x+y%21" into fields: '+' is a blank, %XX a byte; a bad escape stays as it is.
+FieldList parseUrlEncoded(std::string_view text);
+
+// Splits "a=1; b=2" into fields; values are taken as they stand (no decoding).
+FieldList parseCookies(std::string_view header);
+
+// Reads the request from the CGI environment and, for a form post, from `body` (stdin).
+// The body is read up to CONTENT_LENGTH and at most maxBody bytes.
+CgiRequest readCgiRequest(char** environment, std::FILE* body, std::size_t maxBody = 16u << 20);
+
+// Builds a request from explicit parts (tests, fuzzing).
+CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString, std::string_view cookieHeader,
+                          std::string_view contentType, std::string_view body, std::string_view remoteAddr);
+
+}  // namespace webexec

@@ -1,0 +1,25 @@
+// Small helpers of the CGI unit: the web root, new session ids and the session clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace webexec {
+
+// The web root: the folder two levels above the program's own folder (programs lie in
+// <web root>/win32/htdocs), without a trailing separator. Computed once per process.
+std::string getBasePath();
+// Tests that link the unit into their own program point it at a fixture tree.
+void setBasePathForTesting(const std::string& path);
+
+// A new session id: a GUID in lower case without braces.
+std::string getGUIDStr();
+
+// True for 8-4-4-4-12 hexadecimal digits (either case) joined by hyphens, nothing else.
+bool isGuidText(std::string_view text);
+
+// Local wall-clock time as seconds since 1970 read as if it were universal time.
+std::int64_t getTickSec();
+
+}  // namespace webexec

@@ -1,0 +1,201 @@
+// The session step, write-back and reset of the CGI unit.
+#include "webexec/shared/session.h"
+
+#include "common/envelope.h"
+#include "common/file.h"
+#include "common/encode.h"
+#include "common/keys.h"
+#include "common/log.h"
+#include "webexec/shared/runtime.h"
+#include "webexec/shared/session_codec.h"
+#include "webexec/shared/session_lock.h"
+#include "webexec/shared/site_config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace webexec {
+
+TP80Cli P80Cli;
+bool sessDirty = false;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A request waits this long for another request of the same session before going on unlocked.
+constexpr int kLockWaitMs = 30000;
+
+SessionLock sessionLock;
+std::optional<common::EnvelopeKeys> keysCache;
+
+const common::EnvelopeKeys& keys() {
+  if (!keysCache) keysCache = common::loadEnvelopeKeys(getBasePath());
+  return *keysCache;
+}
+
+std::string sessionFolder() { return getBasePath() + "/tmp/jtsess"; }
+
+// Writes `data` to a temporary file in the same folder and renames it over `path`, so a reader
+// sees the old file or the new one, never a part.
+void writeFileWhole(const std::string& path, const std::string& data) {
+  std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
+  std::size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int saved = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(saved));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot replace " + path + ": " + std::strerror(saved));
+  }
+}
+
+// Age check and touch of an existing session file. Returns the outcome for doSessInit.
+enum class FileState { Missing, Expired, Touched };
+
+FileState touchSessionFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileState::Missing;
+  std::time_t now = std::time(nullptr);
+  long long apart = static_cast<long long>(now) - static_cast<long long>(info.st_mtim.tv_sec);
+  if (apart > kSessionLifeSeconds || apart < -kSessionLifeSeconds) return FileState::Expired;
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) return FileState::Missing;
+  return FileState::Touched;
+}
+
+}  // namespace
+
+std::string sessionFilePath(const std::string& webRoot, const std::string& sessionId) {
+  return webRoot + "/tmp/jtsess/" + sessionId;
+}
+
+void doSessClear() {
+  std::string kdata = std::move(P80Cli.kdata);
+  P80Cli = TP80Cli{};
+  P80Cli.kdata = std::move(kdata);
+  P80Cli.id_pusat = -1;
+  P80Cli.id_peserta = -1;
+  sessDirty = true;
+}
+
+bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId) {
+  int step = 0;
+  try {
+    identList.clear();
+    step = 10;
+    if (!loadSiteConfig(getBasePath(), keys().identCacheKey)) return false;
+    step = 20;
+    doSessClear();
+    step = 30;
+    P80Cli.ip_addr = clientAddress;
+    sessDirty = false;
+    step = 40;
+    bool isNew = true;
+    sessionId.clear();
+    const std::string* cookie = cookies.find("jtws");
+    if (cookie && isGuidText(*cookie)) {
+      step = 50;
+      sessionId = *cookie;
+      for (char& c : sessionId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::error_code error;
+      fs::create_directories(sessionFolder(), error);
+      const std::string path = sessionFilePath(getBasePath(), sessionId);
+      sessionLock.acquire(path + ".lock", kLockWaitMs);
+      FileState state = touchSessionFile(path);
+      if (state == FileState::Expired) {
+        ::unlink(path.c_str());
+      } else if (state == FileState::Touched) {
+        std::string text = common::getFileContent(path);
+        bool loaded = false;
+        if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
+          step = 60;
+          std::optional<boost::json::value> stored = common::getSafeJSON(text, sessionStorage());
+          step = 61;
+          if (stored) {
+            decodeSessionJson(*stored, sessionId, P80Cli, step);
+            if (P80Cli.ip_addr != clientAddress) {
+              P80Cli.ip_addr = clientAddress;
+              sessDirty = true;
+            }
+            step = 100;
+            isNew = false;
+            loaded = true;
+          }
+        }
+        step = 200;
+        if (!loaded) ::unlink(path.c_str());
+      }
+    }
+    if (!isNew) return true;
+    // A new session never reuses the cookie's id, and its file exists from the first request on.
+    sessionLock.release();
+    step = 300;
+    do {
+      sessionId = getGUIDStr();
+    } while (fs::exists(sessionFilePath(getBasePath(), sessionId)));
+    step = 400;
+    doSessCommit(sessionId);
+    return true;
+  } catch (const std::exception& error) {
+    common::doLog("doSessInit Exception(" + std::to_string(step) + "): " + error.what());
+    return true;
+  }
+}
+
+void doSessCommit(const std::string& sessionId) {
+  int step = 10;
+  try {
+    if (sessionId.empty()) throw std::runtime_error("no session id");
+    std::string text = encodeSessionJson(P80Cli, step);
+    step = 61;
+    std::string envelope;
+    if (!common::getStrTranscode(text, keys().sessionFileKey, true, envelope)) {
+      throw std::runtime_error("envelope not made");
+    }
+    step = 70;
+    writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
+    step = 71;
+    sessDirty = false;
+  } catch (const std::exception& error) {
+    common::doLog("doSessCommit Exception(" + std::to_string(step) + "): " + error.what());
+  }
+}
+
+void doSessClose(const std::string& sessionId) {
+  if (sessDirty) doSessCommit(sessionId);
+  sessionLock.release();
+  identList.clear();
+}
+
+void doSessUnlock() { sessionLock.release(); }
+
+void resetSessionForTesting() {
+  sessionLock.release();
+  P80Cli = TP80Cli{};
+  sessDirty = false;
+  identList.clear();
+  keysCache.reset();
+  resetSessionStorage();
+}
+
+}  // namespace webexec

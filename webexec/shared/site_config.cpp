@@ -1,0 +1,61 @@
+// Reading the site configuration that the console seals into ident.cache.
+#include "webexec/shared/site_config.h"
+
+#include "common/envelope.h"
+#include "common/file.h"
+#include "common/profile.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace webexec {
+
+std::vector<std::string> identList;
+
+std::string identCachePath(const std::string& webRoot) { return webRoot + "/tmp/jtsignal/ident.cache"; }
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey) {
+  identList.clear();
+  const std::string path = identCachePath(webRoot);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return false;
+  std::string text = common::getFileContent(path);
+  if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList = splitLines(text);
+  return true;
+}
+
+std::string identValue(std::string_view name) {
+  for (const std::string& line : identList) {
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos || eq != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < eq && same; ++i) {
+      same = std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    }
+    if (same) return line.substr(eq + 1);
+  }
+  return std::string();
+}
+
+}  // namespace webexec
+
+namespace webexec {
+
+void useSiteServerProfile() {
+  common::profile().serverHostPort = [] { return identValue("srv"); };
+}
+
+}  // namespace webexec
