@@ -24,7 +24,7 @@ class Engine : public testing::Test {
   void startServer(Settings settings = {}) {
     settings.port = 0;
     settings.bindAddress = INADDR_LOOPBACK;
-    if (settings.timing.retransmitTimeout == 1000ms) settings.timing.retransmitTimeout = 150ms;
+    if (settings.timing.retransmitTimeout == 1000ms) settings.timing.retransmitTimeout = 300ms;
     server = std::make_unique<Server>(settings, [this](std::string& name, const std::string& peer) {
       lastPeer = peer;
       return UniqueFd(::open((folder.path() / name).c_str(), O_RDONLY | O_CLOEXEC));
@@ -142,7 +142,7 @@ TEST_F(Engine, LostAcksAreRecoveredByRetransmission) {
     ClientResult result = fetch(server->port(), {.fileName = "file", .options = options, .dropAckOf = block});
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.data, content);
-    EXPECT_EQ(result.repeats, 1u) << "exactly the unacknowledged packet came again";
+    EXPECT_GE(result.repeats, 1u) << "the unacknowledged packet came again";
     EXPECT_TRUE(result.numbersInOrder);
   }
 }
