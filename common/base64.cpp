@@ -47,9 +47,21 @@ std::string base64Encode(std::string_view bytes) {
 std::string base64Decode(std::string_view text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
   char* dst = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = in + text.size();
+  // Whole groups of four alphabet characters, the common case, without per-character tests.
+  while (end - in >= 4) {
+    const int a = kReverse[in[0]], b = kReverse[in[1]], c = kReverse[in[2]], d = kReverse[in[3]];
+    if ((a | b | c | d) < 0) break;
+    const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+    *dst++ = static_cast<char>(group >> 16);
+    *dst++ = static_cast<char>((group >> 8) & 0xFF);
+    *dst++ = static_cast<char>(group & 0xFF);
+    in += 4;
+  }
   std::uint32_t bits = 0;
   int count = 0;  // six-bit values gathered in `bits`
-  for (unsigned char c : text) {
+  for (unsigned char c : std::string_view(reinterpret_cast<const char*>(in), static_cast<std::size_t>(end - in))) {
     const int value = kReverse[c];
     if (value < 0) continue;
     bits = (bits << 6) | static_cast<std::uint32_t>(value);

@@ -82,9 +82,12 @@ int main(int argc, char** argv) {
 
   if (std::getenv("OVL_BENCH_PROFILE")) {
     // Runs one identity step under callgrind instead of timing (for finding where time goes).
-    std::map<std::string, std::string> env = cgiEnv("mod=ident", running, 0);
+    const bool save = std::string(std::getenv("OVL_BENCH_PROFILE")) == "save";
+    std::map<std::string, std::string> env =
+        save ? cgiEnv("mod=save", saving, saveBody.size()) : cgiEnv("mod=ident", running, 0);
     env["PATH"] = "/usr/bin:/bin";
-    runProcess({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/tmp/jtproc.callgrind", jtproc}, env, "");
+    runProcess({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/tmp/jtproc.callgrind", jtproc}, env,
+               save ? saveBody : std::string());
     return 0;
   }
   const double trivial = medianRunMs(TRIVIAL_CGI, cgiEnv("mod=logout", small, 0), "", runs);
