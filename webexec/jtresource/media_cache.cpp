@@ -2,6 +2,8 @@
 // and rename for the atomic switch to a complete file.
 #include "webexec/jtresource/media_cache.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -11,28 +13,6 @@
 
 namespace jtresource {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return m_fd; }
-  bool valid() const { return m_fd >= 0; }
-  // Closes now and tells whether the close succeeded (a late write error shows here).
-  bool close() {
-    int fd = m_fd;
-    m_fd = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int m_fd;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -68,7 +48,7 @@ std::string cacheFolder(const std::string& webRoot) { return webRoot + "/tmp/jtc
 
 std::optional<std::string> loadCachedMedia(const std::string& folder, std::string_view name) {
   const std::string path = folder + "/" + std::string(name);
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!file.valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return std::nullopt;
@@ -79,7 +59,7 @@ std::optional<std::string> loadCachedMedia(const std::string& folder, std::strin
 
 bool storeCachedMedia(const std::string& folder, std::string_view name, std::string_view bytes) {
   std::string temporary = folder + "/:partial-XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  platform::UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!file.valid()) return false;
   // mkostemp makes the file private to us; cache files are plain readable files.
   bool ok = ::fchmod(file.get(), 0644) == 0;
