@@ -41,15 +41,7 @@ double medianRunMs(const std::string& program, const std::map<std::string, std::
 }
 
 std::string storeRunningExam(TempWebRoot& root, const std::string& soalText) {
-  std::string id = webexec::getGUIDStr();
-  boost::json::object s = {{"hasil", ""}, {"id_sess", ""}, {"id_login", "P0001"}, {"id_pusat", 12},
-                           {"id_peserta", 1001}, {"ip_addr", "127.0.0.1"}, {"kdata", "ABC123"},
-                           {"mpel", "[{\"id_mpel\":\"MTK\"}]"}, {"nama", "Budi"}, {"rsm_csum", ""},
-                           {"rsm_idx", ""}, {"rsm_pair", ""}, {"rsm_tiket", ""}, {"rsm_soal", ""},
-                           {"soal", soalText}, {"stt", 120}, {"tfin", webexec::getTickSec() + 36000},
-                           {"tiket", "T1"}};
-  root.writeSession(id, s);
-  return id;
+  return root.storeSession(120, soalText, "127.0.0.1", webexec::getTickSec() + 36000);
 }
 
 std::map<std::string, std::string> cgiEnv(const std::string& query, const std::string& cookie, std::size_t body) {

@@ -42,16 +42,7 @@ class MediaRelay : public ::testing::Test {
   }
 
   // A session file in `stt` running the question set `soalText` (the way jtproc stores it).
-  std::string storeSession(int stt, const std::string& soalText) {
-    std::string id = webexec::getGUIDStr();
-    boost::json::object s = {{"hasil", ""}, {"id_sess", ""}, {"id_login", "P0001"}, {"id_pusat", 1},
-                             {"id_peserta", 1}, {"ip_addr", "127.0.0.1"}, {"kdata", ""}, {"mpel", ""},
-                             {"nama", "Budi"}, {"rsm_csum", ""}, {"rsm_idx", ""}, {"rsm_pair", ""},
-                             {"rsm_tiket", ""}, {"rsm_soal", ""}, {"soal", soalText}, {"stt", stt},
-                             {"tfin", 0}, {"tiket", "T1"}};
-    root.writeSession(id, s);
-    return id;
-  }
+  std::string storeSession(int stt, const std::string& soalText) { return root.storeSession(stt, soalText); }
 
   HttpResult get(const std::string& sessionId, const std::string& target,
                  std::map<std::string, std::string> headers = {}) {

@@ -29,14 +29,7 @@ class JtresourceProcess : public ::testing::Test {
 
   // A stored session in `stt` holding the question set above.
   std::string storeSession(int stt, const std::string& address = "10.0.0.5") {
-    std::string id = webexec::getGUIDStr();
-    boost::json::object s = {{"hasil", ""}, {"id_sess", ""}, {"id_login", "P001"}, {"id_pusat", 7},
-                             {"id_peserta", 42}, {"ip_addr", address}, {"kdata", "kode"}, {"mpel", ""},
-                             {"nama", "Ani"}, {"rsm_csum", ""}, {"rsm_idx", ""}, {"rsm_pair", ""},
-                             {"rsm_tiket", ""}, {"rsm_soal", ""}, {"soal", kQuestionSet}, {"stt", stt},
-                             {"tfin", 0}, {"tiket", "T1"}};
-    root.writeSession(id, s);
-    return id;
+    return root.storeSession(stt, kQuestionSet, address);
   }
 
   CgiResult fetch(const std::string& query, const std::string& sessionId,
