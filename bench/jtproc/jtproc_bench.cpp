@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
 
   if (std::getenv("OVL_BENCH_PROFILE")) {
     // Runs one identity step under callgrind instead of timing (for finding where time goes).
-    const bool save = std::string(std::getenv("OVL_BENCH_PROFILE")) == "save";
-    std::map<std::string, std::string> env =
-        save ? cgiEnv("mod=save", saving, saveBody.size()) : cgiEnv("mod=ident", running, 0);
+    const std::string which = std::getenv("OVL_BENCH_PROFILE");
+    const bool save = which == "save";
+    std::map<std::string, std::string> env = save               ? cgiEnv("mod=save", saving, saveBody.size())
+                                             : which == "logout" ? cgiEnv("mod=logout", small, 0)
+                                                                 : cgiEnv("mod=ident", running, 0);
     env["PATH"] = "/usr/bin:/bin";
     runProcess({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/tmp/jtproc.callgrind", jtproc}, env,
                save ? saveBody : std::string());
