@@ -12,3 +12,14 @@ endfunction()
 function(ovl_stage_file src relpath)
   configure_file("${src}" "${OVL_STAGE_DIR}/${relpath}" COPYONLY)
 endfunction()
+
+# A CGI program built from the folder's main.cpp and staged into the document root. lighttpd
+# starts it anew for every request, and loading shared libraries was most of its start-up time:
+# it is linked whole (static), so the dynamic loader has nothing to do.
+function(ovl_cgi_program target output)
+  add_executable(${target} main.cpp)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_link_options(${target} PRIVATE -static)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
+  ovl_stage_program(${target} jtweb/win32/htdocs/${output})
+endfunction()

@@ -20,51 +20,65 @@ constexpr std::array<std::int8_t, 256> kReverse = makeReverse();
 
 }  // namespace
 
+// Both directions write into a buffer sized up front: these run over whole session files on
+// every request, and per-character appends cost several times as much.
 std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* dst = out.data();
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t group = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                          static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(group >> 18) & 0x3F];
-    out += kAlphabet[(group >> 12) & 0x3F];
-    out += kAlphabet[(group >> 6) & 0x3F];
-    out += kAlphabet[group & 0x3F];
+    const std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    *dst++ = kAlphabet[(group >> 18) & 0x3F];
+    *dst++ = kAlphabet[(group >> 12) & 0x3F];
+    *dst++ = kAlphabet[(group >> 6) & 0x3F];
+    *dst++ = kAlphabet[group & 0x3F];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest == 0) return out;
-  std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-  if (rest == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-  out += kAlphabet[(group >> 18) & 0x3F];
-  out += kAlphabet[(group >> 12) & 0x3F];
-  out += rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-  out += '=';
+  std::uint32_t group = in[i] << 16;
+  if (rest == 2) group |= in[i + 1] << 8;
+  *dst++ = kAlphabet[(group >> 18) & 0x3F];
+  *dst++ = kAlphabet[(group >> 12) & 0x3F];
+  if (rest == 2) *dst = kAlphabet[(group >> 6) & 0x3F];  // the rest stays "="
   return out;
 }
 
 std::string base64Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 2);
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* dst = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = in + text.size();
+  // Whole groups of four alphabet characters, the common case, without per-character tests.
+  while (end - in >= 4) {
+    const int a = kReverse[in[0]], b = kReverse[in[1]], c = kReverse[in[2]], d = kReverse[in[3]];
+    if ((a | b | c | d) < 0) break;
+    const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+    *dst++ = static_cast<char>(group >> 16);
+    *dst++ = static_cast<char>((group >> 8) & 0xFF);
+    *dst++ = static_cast<char>(group & 0xFF);
+    in += 4;
+  }
   std::uint32_t bits = 0;
   int count = 0;  // six-bit values gathered in `bits`
-  for (unsigned char c : text) {
+  for (unsigned char c : std::string_view(reinterpret_cast<const char*>(in), static_cast<std::size_t>(end - in))) {
     const int value = kReverse[c];
     if (value < 0) continue;
     bits = (bits << 6) | static_cast<std::uint32_t>(value);
     if (++count < 4) continue;
-    out += static_cast<char>((bits >> 16) & 0xFF);
-    out += static_cast<char>((bits >> 8) & 0xFF);
-    out += static_cast<char>(bits & 0xFF);
+    *dst++ = static_cast<char>((bits >> 16) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 8) & 0xFF);
+    *dst++ = static_cast<char>(bits & 0xFF);
     bits = 0;
     count = 0;
   }
   if (count == 2) {
-    out += static_cast<char>((bits >> 4) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 4) & 0xFF);
   } else if (count == 3) {
-    out += static_cast<char>((bits >> 10) & 0xFF);
-    out += static_cast<char>((bits >> 2) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 10) & 0xFF);
+    *dst++ = static_cast<char>((bits >> 2) & 0xFF);
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
   return out;
 }
 

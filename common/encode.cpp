@@ -46,7 +46,9 @@ std::string getSafeURI(std::string_view text) {
   }
 }
 
-std::optional<boost::json::value> getSafeJSON(std::string_view text) {
+std::optional<boost::json::value> getSafeJSON(std::string_view text) { return getSafeJSON(text, {}); }
+
+std::optional<boost::json::value> getSafeJSON(std::string_view text, boost::json::storage_ptr storage) {
   if (text.empty()) return std::nullopt;
   const bool console = profile().console;
   std::string message;
@@ -57,7 +59,7 @@ std::optional<boost::json::value> getSafeJSON(std::string_view text) {
     // stored session unreadable, so it is kept as it stands.
     options.allow_invalid_utf8 = true;
     boost::system::error_code ec;
-    boost::json::value document = boost::json::parse(text, ec, {}, options);
+    boost::json::value document = boost::json::parse(text, ec, std::move(storage), options);
     if (!ec) return document;
     message = ec.message();
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // URL-safe encoding and JSON parsing of texts.
 #pragma once
 
+#include <boost/json/storage_ptr.hpp>
 #include <boost/json/value.hpp>
 
 #include <optional>
@@ -14,5 +15,8 @@ std::string getSafeURI(std::string_view text);
 
 // One JSON value, or none: empty text silently, bad text with two log lines.
 std::optional<boost::json::value> getSafeJSON(std::string_view text);
+// The same, with the document's memory taken from `storage` (a monotonic resource makes large
+// documents that live until the process ends cheap to build and free).
+std::optional<boost::json::value> getSafeJSON(std::string_view text, boost::json::storage_ptr storage);
 
 }  // namespace common

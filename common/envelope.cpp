@@ -100,10 +100,10 @@ std::string getStrShift(int shift, bool add, std::string_view text) {
   try {
     // Only the shift modulo 256 matters; unsigned arithmetic wraps the way a byte does.
     const unsigned offset = static_cast<unsigned>(shift) & 0xFFu;
+    const unsigned char delta = static_cast<unsigned char>(add ? offset : 256u - offset);
     std::string out(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const unsigned b = static_cast<unsigned char>(text[i]);
-      out[i] = static_cast<char>((add ? b + offset : b - offset) & 0xFFu);
+      out[i] = static_cast<char>(static_cast<unsigned char>(text[i]) + delta);
     }
     return out;
   } catch (const std::exception& e) {

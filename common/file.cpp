@@ -1,6 +1,8 @@
 // Reading a whole file into memory; a missing file is an ordinary empty result.
 #include "common/file.h"
 
+#include "platform/unique_fd.h"
+
 #include "common/log.h"
 #include "common/profile.h"
 
@@ -15,28 +17,13 @@
 namespace common {
 namespace {
 
-// Closes the descriptor when the read is over, whatever happened.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
 [[noreturn]] void throwErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
 std::string readAll(const std::string& path) {
   // Plain open: no lock is taken, so other processes may read and write the file meanwhile.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throwErrno("cannot open file");
   std::string content;
   struct stat info {};

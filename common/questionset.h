@@ -16,6 +16,8 @@ namespace common {
 // only the server needs and the ids and content hashes of answerable questions are taken out.
 // Empty text and one log line when the text is not a question set.
 std::string clearSoal(std::string_view soalText);
+// The same for a question set already parsed (taken by value: the copy is trimmed).
+std::string clearParsedSoal(boost::json::value soal);
 
 // Head values (members of `prefix`). A text that is a whole number reads as that number.
 // Every failure (no question set, missing member, other kind) logs one line and gives -1 / "".

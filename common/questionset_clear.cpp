@@ -51,11 +51,20 @@ std::string clearSoal(std::string_view soalText) {
   try {
     auto document = getSafeJSON(soalText);
     if (!document) throw std::runtime_error("the question set is not JSON");
-    removeMembers(qs::section(*document, "prefix"), kServerOnlyHeads);
-    for (auto& entry : qs::section(*document, "infix")) {
+    return clearParsedSoal(std::move(*document));
+  } catch (const std::exception& e) {
+    doLog(std::string("clearSoal Exception: ") + e.what());
+    return {};
+  }
+}
+
+std::string clearParsedSoal(boost::json::value document) {
+  try {
+    removeMembers(qs::section(document, "prefix"), kServerOnlyHeads);
+    for (auto& entry : qs::section(document, "infix")) {
       stripQuestion(qs::asObject(entry.value(), "question \"" + std::string(entry.key()) + "\""), entry.key());
     }
-    return getJsonMultiLine(*document);
+    return getJsonMultiLine(document);
   } catch (const std::exception& e) {
     doLog(std::string("clearSoal Exception: ") + e.what());
     return {};

@@ -2,6 +2,8 @@
 // one-byte acknowledgement once the receiver's handler has returned.
 #include "platform/winmsg.h"
 
+#include "platform/unique_fd.h"
+
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -30,25 +32,6 @@ sockaddr_un addressOf(Handle handle, socklen_t& len) {
   len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   return addr;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-  int release() {
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
 
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -107,7 +90,7 @@ std::uint64_t getLe(const char* in, int bytes) {
 // A connected socket to the window, or -1 when it does not exist.
 int connectTo(Handle handle) {
   if (handle == 0) return -1;
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return -1;
   socklen_t len = 0;
   sockaddr_un addr = addressOf(handle, len);
@@ -116,7 +99,7 @@ int connectTo(Handle handle) {
 }
 
 int listenOn(Handle handle) {
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return -1;
   socklen_t len = 0;
   sockaddr_un addr = addressOf(handle, len);
@@ -157,7 +140,7 @@ bool isWindow(Handle handle) {
 
 bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs) {
   if (data.size() > kMaxData) return false;
-  Fd fd(connectTo(target));
+  UniqueFd fd(connectTo(target));
   if (fd.get() < 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   char header[kHeaderSize];
@@ -208,7 +191,7 @@ bool Window::receiveOne(const std::function<void(const CopyData&)>& handler, int
     int rc = ::poll(&p, 1, wait);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
-    Fd conn(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    UniqueFd conn(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (conn.get() < 0) continue;
     // A sender that stalls mid-frame is dropped rather than blocking this window.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

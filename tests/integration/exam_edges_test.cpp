@@ -78,7 +78,7 @@ TEST_F(ExamEdges, ASaveWithinTheGraceStoresAndOneAtItsEndFinishesWithoutTheAnswe
 TEST_F(ExamEdges, ASaveNeedsBothFields) {
   Browser browser(server->port());
   startExam(browser);
-  for (const std::string form : {"pload=" + ploadField({{"q1", "x2"}}), std::string("postFlag=1")}) {
+  for (const std::string& form : {"pload=" + ploadField({{"q1", "x2"}}), std::string("postFlag=1")}) {
     SCOPED_TRACE(form);
     PageReply reply = step(browser, "/?mod=save", form);
     EXPECT_TRUE(reply.script.empty());

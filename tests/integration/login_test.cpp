@@ -106,7 +106,9 @@ TEST_F(Login, RefusalsShowTheirDialogAndTheFormAsTyped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + "/" + c.code + " " + c.fault);
-    if (*c.fault) ASSERT_TRUE(sim->addFault(std::string("mod=C3&") + c.fault));
+    if (*c.fault) {
+      ASSERT_TRUE(sim->addFault(std::string("mod=C3&") + c.fault));
+    }
     Browser browser(server->port());
     step(browser, "/?mod=ident");
     PageReply reply = login(browser, c.id, c.code);

@@ -4,6 +4,7 @@
 #include "common/envelope.h"
 #include "common/keys.h"
 #include "tests/support/process.h"
+#include "webexec/shared/runtime.h"
 #include "webexec/shared/session_lock.h"
 
 #include <boost/json/parse.hpp>
@@ -61,6 +62,18 @@ void TempWebRoot::writeSession(const std::string& id, const boost::json::object&
   common::getStrTranscode(boost::json::serialize(session), common::loadEnvelopeKeys(webRoot()).sessionFileKey, true,
                           sealed);
   writeFile(sessionPath(id), sealed);
+}
+
+std::string TempWebRoot::storeSession(int stt, const std::string& soalText, const std::string& address,
+                                      long long tfin) const {
+  std::string id = webexec::getGUIDStr();
+  boost::json::object session = {{"hasil", ""},      {"id_sess", ""},    {"id_login", "P0001"}, {"id_pusat", 7},
+                                 {"id_peserta", 42}, {"ip_addr", address}, {"kdata", "kode"},   {"mpel", "[1,2]"},
+                                 {"nama", "Ani"},    {"rsm_csum", ""},   {"rsm_idx", ""},       {"rsm_pair", ""},
+                                 {"rsm_tiket", ""},  {"rsm_soal", ""},   {"soal", soalText},    {"stt", stt},
+                                 {"tfin", tfin},     {"tiket", "T1"}};
+  writeSession(id, session);
+  return id;
 }
 
 std::vector<std::string> TempWebRoot::sessionIds() const {

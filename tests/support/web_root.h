@@ -49,6 +49,10 @@ class TempWebRoot {
   std::optional<boost::json::object> readSession(const std::string& id) const;
   // Seals and writes a session file.
   void writeSession(const std::string& id, const boost::json::object& session) const;
+  // Stores a new session of participant P0001 ("Ani", code "kode", centre 7, id 42) in state
+  // `stt`, running `soalText` until `tfin`; returns its id.
+  std::string storeSession(int stt, const std::string& soalText = std::string(),
+                           const std::string& address = "10.0.0.5", long long tfin = 0) const;
   // Names of the files in tmp/jtsess that are GUIDs.
   std::vector<std::string> sessionIds() const;
 

@@ -33,13 +33,7 @@ class JtprocProcess : public ::testing::Test {
 
   // A stored session in a given state, with its file time moved by `ageSeconds` into the past.
   std::string storeSession(int stt, long ageSeconds, const std::string& address = "10.0.0.5") {
-    std::string id = webexec::getGUIDStr();
-    boost::json::object s = {{"hasil", ""}, {"id_sess", ""}, {"id_login", "P001"}, {"id_pusat", 7},
-                             {"id_peserta", 42}, {"ip_addr", address}, {"kdata", "kode"}, {"mpel", "[1,2]"},
-                             {"nama", "Ani"}, {"rsm_csum", ""}, {"rsm_idx", ""}, {"rsm_pair", ""},
-                             {"rsm_tiket", ""}, {"rsm_soal", ""}, {"soal", ""}, {"stt", stt},
-                             {"tfin", 0}, {"tiket", "T1"}};
-    root.writeSession(id, s);
+    std::string id = root.storeSession(stt, std::string(), address);
     setAge(id, ageSeconds);
     return id;
   }

@@ -183,8 +183,7 @@ void jtProcPractice(PageLines& lines) {
 void jtProcResume(PageLines& lines) {
   auto& script = lines.scriptLines;
   if (P80Cli.stt == webexec::kSttExam) {
-    std::string soalText = P80Cli.soal ? common::getJsonOneLine(*P80Cli.soal) : std::string();
-    appendResumeLines(common::clearSoal(soalText), script);
+    appendResumeLines(P80Cli.soal ? common::clearParsedSoal(*P80Cli.soal) : common::clearSoal(std::string_view()), script);
     return;
   }
   if (P80Cli.stt != webexec::kSttLoggedIn) {

@@ -50,8 +50,7 @@ void jtProcIdent(PageLines& lines) {
       webexec::sessDirty = true;
       appendParticipantLines("kdata", script);
       common::ssdSetHead64(P80Cli.soal, "waktu", P80Cli.tfin - webexec::getTickSec());
-      std::string soalText = P80Cli.soal ? common::getJsonOneLine(*P80Cli.soal) : std::string();
-      script.push_back(ploadLine(common::clearSoal(soalText)));
+      script.push_back(ploadLine(P80Cli.soal ? common::clearParsedSoal(*P80Cli.soal) : common::clearSoal(std::string_view())));
       script.push_back("jtwKickStart();");
       return;
     }

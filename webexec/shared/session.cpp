@@ -129,7 +129,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
           step = 60;
-          std::optional<boost::json::value> stored = common::getSafeJSON(text);
+          std::optional<boost::json::value> stored = common::getSafeJSON(text, sessionStorage());
           step = 61;
           if (stored) {
             decodeSessionJson(*stored, sessionId, P80Cli, step);
@@ -154,6 +154,9 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
       sessionId = getGUIDStr();
     } while (fs::exists(sessionFilePath(getBasePath(), sessionId)));
     step = 400;
+    // Held like any other session's, so that the next request of this new session (which may
+    // come as soon as the reply has left) waits for this one's write-back.
+    sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
     doSessCommit(sessionId);
     return true;
   } catch (const std::exception& error) {
@@ -195,6 +198,7 @@ void resetSessionForTesting() {
   sessDirty = false;
   identList.clear();
   keysCache.reset();
+  resetSessionStorage();
 }
 
 }  // namespace webexec

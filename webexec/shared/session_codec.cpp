@@ -4,10 +4,14 @@
 #include "common/encode.h"
 #include "webexec/shared/site_config.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/serialize.hpp>
 
 namespace webexec {
 namespace {
+
+boost::json::storage_ptr storageCache;
+bool storageMade = false;
 
 std::string jsonTextOf(const std::optional<boost::json::value>& value) {
   return value ? boost::json::serialize(*value) : std::string();
@@ -15,7 +19,7 @@ std::string jsonTextOf(const std::optional<boost::json::value>& value) {
 
 std::optional<boost::json::value> parsedOrNone(const boost::json::string& text) {
   if (text.empty()) return std::nullopt;
-  return common::getSafeJSON(std::string_view(text.data(), text.size()));
+  return common::getSafeJSON(std::string_view(text.data(), text.size()), sessionStorage());
 }
 
 std::string textOf(const boost::json::object& object, const char* name) {
@@ -24,6 +28,19 @@ std::string textOf(const boost::json::object& object, const char* name) {
 }
 
 }  // namespace
+
+boost::json::storage_ptr sessionStorage() {
+  if (!storageMade) {
+    storageCache = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    storageMade = true;
+  }
+  return storageCache;
+}
+
+void resetSessionStorage() {
+  storageCache = {};
+  storageMade = false;
+}
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;

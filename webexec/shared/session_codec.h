@@ -4,10 +4,16 @@
 #include "webexec/shared/session.h"
 
 #include <boost/json/object.hpp>
+#include <boost/json/storage_ptr.hpp>
 
 #include <string>
 
 namespace webexec {
+
+// Memory for the session's JSON documents: they live until the request ends, so a monotonic
+// resource builds them fast and frees them at once.
+boost::json::storage_ptr sessionStorage();
+void resetSessionStorage();
 
 // The JSON text of the record; `step` follows the work under way for the caller's log line.
 std::string encodeSessionJson(const TP80Cli& record, int& step);

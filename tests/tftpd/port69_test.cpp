@@ -1,0 +1,135 @@
+// The program itself on UDP port 69, inside a network namespace that the test makes (with only
+// its own loopback), with a console window in that namespace. Skips where that is not permitted.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "platform/winmsg.h"
+#include "test_support.h"
+#include "tftp_test_client.h"
+
+namespace tftpd {
+namespace {
+
+using namespace std::chrono_literals;
+namespace winmsg = platform::winmsg;
+
+// A running ovl_tftpd.exe, ended (and reaped) with its owner.
+class Program {
+ public:
+  Program(const std::filesystem::path& program, const std::string& argument) {
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Program() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  bool running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  // True once the program holds UDP port 69 (0045 in the kernel's socket table).
+  bool listensOnPort69(int waitMs) const {
+    for (int waited = 0;; waited += 20) {
+      if (test::readFile("/proc/" + std::to_string(m_pid) + "/net/udp").find(":0045 ") != std::string::npos) return true;
+      if (waited >= waitMs) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+class Port69 : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a network namespace (ip netns add)";
+    m_name = "ovl-tftpd-test-" + std::to_string(::getpid());
+    if (test::runCommand("ip netns add " + m_name + " 2>/dev/null") != 0) {
+      GTEST_SKIP() << "network namespaces are not permitted here (ip netns add failed)";
+    }
+    m_made = true;
+    ASSERT_EQ(test::runCommand("ip -n " + m_name + " link set lo up"), 0);
+    // The program finds its boot folder beside itself.
+    m_program = folder.path() / "ovl_tftpd.exe";
+    std::filesystem::copy_file(OVL_TFTPD_PROGRAM, m_program);
+  }
+  void TearDown() override {
+    if (m_made) test::runCommand("ip netns del " + m_name);
+  }
+
+  // Runs `body` on a thread that has entered the namespace: sockets it makes and processes it
+  // starts live there.
+  void inNamespace(const std::function<void()>& body) {
+    std::thread thread([&] {
+      int fd = ::open(("/run/netns/" + m_name).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) {
+        ADD_FAILURE() << "cannot enter the namespace " << m_name;
+        if (fd >= 0) ::close(fd);
+        return;
+      }
+      ::close(fd);
+      body();
+    });
+    thread.join();
+  }
+
+  test::TempFolder folder;
+  std::filesystem::path m_program;
+  std::string m_name;
+  bool m_made = false;
+};
+
+TEST_F(Port69, ServesTheBootFolderAndReportsToTheConsole) {
+  folder.write("pxe/default", "DEFAULT local\n");
+  inNamespace([&] {
+    auto console = winmsg::Window::create();
+    ASSERT_TRUE(console);
+    Program server(m_program, std::to_string(console->handle()));
+    ASSERT_TRUE(server.listensOnPort69(3000));
+
+    std::vector<std::string> messages;
+    std::thread consoleThread([&] {
+      for (int i = 0; i < 2; ++i) {
+        console->receiveOne([&](const winmsg::CopyData& m) {
+          if (m.dwData == 200) messages.push_back(m.data);
+        }, 5000);
+      }
+    });
+    std::filesystem::path out = folder.path() / "out";
+    EXPECT_EQ(test::runCommand("curl -sS --max-time 10 -o '" + out.string() +
+                               "' tftp://127.0.0.1/pxelinux.cfg/01-52-54-00-12-34-56"), 0);
+    EXPECT_EQ(test::readFile(out), "DEFAULT local\n");
+    test::ClientResult missing = test::fetch(69, {.fileName = "pxelinux.0"});
+    consoleThread.join();
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->second, "Access to pxelinux.0 denied");
+    EXPECT_EQ(messages, (std::vector<std::string>{std::string("1127.0.0.1\0", 11), std::string("2127.0.0.1\0", 11)}));
+  });
+}
+
+TEST_F(Port69, WithoutAWindowHandleItServesNothingAndKeepsRunning) {
+  folder.write("pxe/default", "DEFAULT local\n");
+  inNamespace([&] {
+    for (const std::string argument : {"not-a-number", "0"}) {
+      SCOPED_TRACE(argument);
+      Program server(m_program, argument);
+      EXPECT_FALSE(server.listensOnPort69(300));
+      EXPECT_FALSE(test::fetch(69, {.fileName = "default", .silenceMs = 300}).complete);
+      EXPECT_TRUE(server.running());
+    }
+  });
+}
+
+}  // namespace
+}  // namespace tftpd

@@ -1,0 +1,18 @@
+// ovl_tftpd.exe <console window handle>: serves the boot folder "pxe" beside the program over
+// TFTP on UDP port 69 until it is ended; with no handle (or 0) it only waits to be ended.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "tftpd/boot_server.h"
+
+int main(int argc, char** argv) {
+  auto console = tftpd::parseWindowHandle(argc > 1 ? argv[1] : "");
+  std::error_code ec;
+  auto programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  tftpd::BootServer server(console, programFolder / "pxe", tftpd::Settings{});
+  std::string error;
+  if (!server.start(error)) std::cerr << "ovl_tftpd: " << error << "; serving nothing\n";
+  for (;;) ::pause();  // ended by a signal
+}

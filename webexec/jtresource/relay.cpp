@@ -1,0 +1,109 @@
+// The media relay's request handler.
+#include "webexec/jtresource/relay.h"
+
+#include "common/http.h"
+#include "common/log.h"
+#include "common/questionset.h"
+#include "webexec/jtresource/client_address.h"
+#include "webexec/jtresource/media_cache.h"
+#include "webexec/jtresource/media_path.h"
+#include "webexec/jtresource/media_url.h"
+#include "webexec/shared/cgi_reply.h"
+#include "webexec/shared/runtime.h"
+#include "webexec/shared/session.h"
+#include "webexec/shared/site_config.h"
+#include "webexec/shared/termination_guard.h"
+
+#include <string>
+
+namespace jtresource {
+namespace {
+
+constexpr const char* kMediaType = "application/octet-stream";
+
+bool inRunningExamOrPractice() {
+  return webexec::P80Cli.stt == webexec::kSttPractice || webexec::P80Cli.stt == webexec::kSttExam;
+}
+
+// Everything after the log line; `sent` tells whether a reply has gone out.
+void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
+  const std::string* fdx = request.query.find("fdx");
+  if (fdx == nullptr) {
+    sent = true;
+    webexec::sendReply(webexec::CgiReply{}, out);
+    return;
+  }
+
+  // The session is only read: a new session's file is written by doSessInit itself, and the
+  // lock is let go at once so that page steps of this participant never wait for a download.
+  std::string sessionId;
+  webexec::doSessInit(request.cookies, clientAddress(request), sessionId);
+  webexec::doSessUnlock();
+  if (!inRunningExamOrPractice()) {
+    sent = true;
+    webexec::sendReply(webexec::CgiReply{}, out);
+    return;
+  }
+
+  const MediaPath path = splitMediaPath(*fdx);
+  if (!isMediaFileName(path.name)) {
+    sent = true;
+    return sendStatus(404, out);
+  }
+
+  // A cached copy is served whatever the folders before its name.
+  const std::string folder = cacheFolder(webexec::getBasePath());
+  webexec::CgiReply reply;
+  reply.contentType = kMediaType;
+  if (std::optional<std::string> cached = loadCachedMedia(folder, path.name)) {
+    reply.body = std::move(*cached);
+    webexec::TerminationGuard guard;  // the log line below still gets written
+    sent = true;
+    webexec::sendReply(reply, out);
+    common::doLog(*fdx + " loaded from cache");
+    return;
+  }
+
+  // Folder names that match the question set only without regard to case name nothing the
+  // exact lookups find, so they are refused like a path that is not there.
+  if (checkMediaPath(webexec::P80Cli.soal, path) != PathMatch::Exact) {
+    sent = true;
+    return sendStatus(404, out);
+  }
+
+  const std::string bankdir = common::ssdGetHeadStr(webexec::P80Cli.soal, "bankdir");
+  const std::string url = buildMediaUrl(webexec::identValue("srv"), webexec::identValue("platform"), bankdir, path.name);
+  if (!common::doSrvGet2(url, reply.body)) {
+    sent = true;
+    return sendStatus(500, out);
+  }
+
+  // lighttpd ends the process once the reply is complete: the cache write must not be cut off.
+  webexec::TerminationGuard guard;
+  sent = true;
+  webexec::sendReply(reply, out);
+  common::doLog(*fdx + " downloaded");
+  // A cache file that cannot be written only means the next request fetches the file again.
+  storeCachedMedia(folder, path.name, reply.body);
+}
+
+}  // namespace
+
+void sendStatus(int status, std::FILE* out) {
+  webexec::CgiReply reply;
+  reply.status = status;
+  webexec::sendReply(reply, out);
+}
+
+void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
+  common::doLog("jtresource handle: " + request.queryString);
+  bool sent = false;
+  try {
+    relay(request, out, sent);
+  } catch (...) {
+    if (!sent) webexec::sendReply(webexec::CgiReply{}, out);
+    throw;
+  }
+}
+
+}  // namespace jtresource
