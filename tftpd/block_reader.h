@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "tftpd/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace tftpd {
+
+using platform::UniqueFd;
 
 class BlockReader {
  public:

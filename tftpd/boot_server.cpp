@@ -44,7 +44,7 @@ UniqueFd BootServer::onRead(std::string& fileName, const std::string& clientAddr
     // Non-blocking open: a FIFO placed in the folder must not stall the listener.
     file = UniqueFd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (file.valid() && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) file.reset();
+    if (file.valid() && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) file.close();
     if (file.valid()) ::fcntl(file.get(), F_SETFL, 0);
   }
   notifyConsole(bootStatusText(file.valid(), clientAddress));

@@ -38,7 +38,7 @@ UniqueFd transferSocket(const in_addr& localAddress) {
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr = localAddress;
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) fd.reset();
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) fd.close();
   return fd;
 }
 
@@ -88,8 +88,8 @@ void Server::stop() {
   std::lock_guard lock(m_workersMutex);
   for (auto& worker : m_workers) worker.thread.join();
   m_workers.clear();
-  m_socket.reset();
-  m_stop.reset();
+  m_socket.close();
+  m_stop.close();
 }
 
 std::size_t Server::activeTransfers() const {

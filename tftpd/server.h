@@ -14,9 +14,11 @@
 #include <thread>
 
 #include "tftpd/transfer.h"
-#include "tftpd/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace tftpd {
+
+using platform::UniqueFd;
 
 struct Settings {
   std::uint16_t port = 69;                     // 0: any free port (see Server::port)

@@ -10,9 +10,11 @@
 
 #include "tftpd/block_reader.h"
 #include "tftpd/options.h"
-#include "tftpd/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace tftpd {
+
+using platform::UniqueFd;
 
 struct Timing {
   std::chrono::milliseconds retransmitTimeout{1000};  // when the client asks for none
