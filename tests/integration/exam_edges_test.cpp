@@ -1,5 +1,6 @@
 // The exam steps' edge cases against the simulator: the end-time grace, saves without both
 // fields, odd server words, a result post that never gets through, practice and resume.
+#include "common/encode.h"
 #include "common/keys.h"
 #include "common/unsent_results.h"
 #include "tests/support/exam_site.h"
@@ -209,4 +210,23 @@ TEST_F(ExamEdges, ResumeNeedsTheServersProof) {
   EXPECT_EQ(wrong.script[0].substr(0, 24), "jtwDialogShow(1,\"[1002] ");
   EXPECT_EQ(session(other)->at("stt").as_int64(), 101);
   EXPECT_EQ(session(other)->at("rsm_pair").as_string(), "");
+}
+
+TEST_F(ExamEdges, AQuestionSetWithNotesAndNumbersAsTextIsCountedLikeTheOtherRoutinesReadIt) {
+  // Non-object members in a question and numbers written as texts pass through every step.
+  const std::string set = common::getSafeURI(
+      R"({"prefix":{"waktu":600,"j_ujian":1,"nama_mpel":"Uji","stt":0,"fin":0,"hop":0},"infix":{)"
+      R"("q1":{"opt":{"sdx":"0","jenis":"1"},"ket":"catatan","x0":{"id":1,"hit":0},)"
+      R"("x1":{"id":"2","hit":0},"x2":{"id":"1","hit":0}},)"
+      R"("q2":{"opt":{"sdx":0,"jenis":3},"ket":"lain","x1":{"id":5,"hit":"0"}}}})");
+  Browser browser(server->port());
+  login(browser, "P0001", "ABC123");
+  step(browser, "/?mod=exam&mpel=MTK&uid=a");
+  ASSERT_TRUE(sim->addFault("mod=C5&kind=word&count=1&word=" + set));
+  ASSERT_EQ(step(browser, "/?mod=exam&mpel=MTK&uid=b").script.back(), "jtwKickStart();");
+  step(browser, "/?mod=save", "postFlag=1&pload=" + ploadField({{"q1", "x2"}}));
+  auto posts = recorded("C6");
+  ASSERT_EQ(posts.size(), 1u) << "the exam finished and its result was posted";
+  EXPECT_EQ(posts[0].at("res").as_string(), "1,1,0,0,0,0,1,0,0,0,0,0");
+  EXPECT_EQ(session(browser)->at("stt").as_int64(), 101);
 }

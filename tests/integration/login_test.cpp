@@ -1,6 +1,7 @@
 // The identity and login steps through lighttpd against the simulator: the fresh page, logins
 // with and without an auto-saved exam, every refusal, and reloads in each session state.
 #include "common/digest.h"
+#include "common/encode.h"
 #include "tests/support/exam_site.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,32 @@ TEST_F(Login, AFinishedResultIsShownOnceThenTheSubjectList) {
   EXPECT_EQ(session(browser)->at("stt").as_int64(), 101);
   EXPECT_EQ(session(browser)->at("hasil").as_string(), "");
   EXPECT_EQ(step(browser, "/?mod=ident").script.back(), "jtwMplListShow(true);");
+}
+
+TEST_F(Login, ABrokenAutoSaveRefusesTheLoginUnlessAResultIsWaiting) {
+  const std::string reply = common::getSafeURI(
+      R"({"id_login":"P0009","nama":"Rina","id_peserta":9,"id_pusat":12,"stt_ujian":0,"mpel":"[]",)"
+      R"("autosave":"{\"prefix\":{\"waktu\":10}}"})");
+  Browser fresh(server->port());
+  step(fresh, "/?mod=ident");
+  ASSERT_TRUE(sim->addFault("mod=C3&kind=word&count=1&word=" + reply));
+  PageReply refused = login(fresh, "P0009", "X");
+  ASSERT_EQ(refused.script.size(), 1u);
+  EXPECT_EQ(refused.script[0],
+            "jtwDialogShow(1,\"[1002] Tidak dapat mengenali protokol server\",[{btn:\"batal\",act:\"jtwRestart();\"}]);");
+  EXPECT_EQ(session(fresh)->at("id_login").as_string(), "") << "nothing of that participant is stored";
+
+  // After a finished exam the stored result is shown and the auto-saved exam is not looked at.
+  Browser finished(server->port());
+  step(finished, "/?mod=ident");
+  auto s = session(finished);
+  (*s)["stt"] = 130;
+  (*s)["hasil"] = "mpel=Matematika\r\nstt=1\r\nj_ujian=1\r\nh10=0\r\nh11=1\r\nh12=0\r\nh20=0\r\nh21=0\r\n"
+                  "h22=0\r\nh30=0\r\nh31=0\r\nh32=0\r\nh40=0\r\nh41=0\r\nh42=0\r\n";
+  root.writeSession(finished.cookie("jtws"), *s);
+  ASSERT_TRUE(sim->addFault("mod=C3&kind=word&count=1&word=" + reply));
+  PageReply shown = login(finished, "P0009", "X");
+  EXPECT_TRUE(shown.hasScript("vorOvlObj.nama = \"Rina\";"));
+  EXPECT_TRUE(shown.hasScript("vorOvlObj.sdata = null;")) << "the result table";
+  EXPECT_EQ(session(finished)->at("stt").as_int64(), 101);
 }

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 
 using namespace jtresdata_test;
@@ -181,14 +187,29 @@ TEST(JtresdataHandler, AnswersAndLogLinesOfEachFailure) {
   }
 }
 
-TEST(JtresdataHandler, ArchiveThatCannotBeOpenedIsLogged) {
+TEST(JtresdataHandler, ArchiveThatCannotBeOpenedIsLoggedAndAFolderIsLikeNone) {
   ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "resdata.bin");
   std::vector<std::string> log;
-  const auto reply = jtresdata::handleRequest(std::nullopt, dir.path().string(),
-                                              [&](const std::string& line) { log.push_back(line); });
-  EXPECT_FALSE(reply.has_value());
+  const auto handle = [&] {
+    return jtresdata::handleRequest(std::nullopt, dir.path().string(),
+                                    [&](const std::string& line) { log.push_back(line); });
+  };
+  std::filesystem::create_directory(dir.path() / "resdata.bin");
+  EXPECT_FALSE(handle().has_value());
+  EXPECT_TRUE(log.empty()) << "a folder is no archive: no line, as without one";
+  std::filesystem::remove(dir.path() / "resdata.bin");
+
+  // A socket file cannot be opened, even by root.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = (dir.path() / "resdata.bin").string();
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_FALSE(handle().has_value());
   EXPECT_EQ(log, std::vector<std::string>{"Cannot open resdata"});
+  ::close(fd);
 }
 
 }  // namespace

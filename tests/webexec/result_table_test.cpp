@@ -82,6 +82,10 @@ TEST_F(ResultTableTest, TableByKindAndCounts) {
   const std::vector<Case> cases{
       {"two of three", "1", Counts{{{1, 2, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
        tableLine(scoreLine("66,67"), {scoredCells(2, 1, 0), kNotTested, kNotTested, kNotTested})},
+      {"an exact half rounds up", "1", Counts{{{31, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+       tableLine(scoreLine("3,13"), {scoredCells(1, 31, 0), kNotTested, kNotTested, kNotTested})},
+      {"and so does the next one", "1", Counts{{{29, 3, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+       tableLine(scoreLine("9,38"), {scoredCells(3, 29, 0), kNotTested, kNotTested, kNotTested})},
       {"rows 3 and 4 show answered, not correct", "2", Counts{{{0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
        tableLine(scoreLine("60,00"),
                  {scoredCells(1, 0, 0), scoredCells(0, 1, 0), answeredCells(1, 1, 0), answeredCells(1, 0, 0)})},

@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace jtproc {
@@ -48,15 +50,14 @@ std::string count(const std::vector<std::string>& hasil, int row, int column) {
   return recordValue(hasil, countName(row, column));
 }
 
-// Score in percent with two decimals and a decimal comma, e.g. 66,67.
+// Score in percent with two decimals and a decimal comma, e.g. 66,67. Halves round away from
+// zero (3 of 32 is 9,38 and 1 of 32 is 3,13), not to the even digit as printf would.
 std::string formatScore(double score) {
+  const long long hundredths = std::llround(score * 100.0);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", score);
-  std::string text = buffer;
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  return text;
+  std::snprintf(buffer, sizeof buffer, "%s%lld,%02lld", hundredths < 0 ? "-" : "", std::llabs(hundredths) / 100,
+                std::llabs(hundredths) % 100);
+  return buffer;
 }
 
 struct Labels {

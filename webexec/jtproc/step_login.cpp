@@ -59,7 +59,9 @@ struct LoginReply {
   std::string autosaveTiket;
 };
 
-std::optional<LoginReply> readLoginReply(const json::object& reply) {
+// `withAutosave`: whether the auto-saved exam matters (not after a finished exam, whose result
+// is shown instead of any offer).
+std::optional<LoginReply> readLoginReply(const json::object& reply, bool withAutosave) {
   try {
     LoginReply login;
     login.idLogin = trimBlanks(textOf(*memberNoCase(reply, "id_login")));
@@ -71,12 +73,15 @@ std::optional<LoginReply> readLoginReply(const json::object& reply) {
     std::optional<json::value> parsed = common::getSafeJSON(textOf(*mpel));
     if (!parsed) return std::nullopt;
     login.mpel = std::move(*parsed);
-    if (const json::value* autosave = memberNoCase(reply, "autosave")) {
+    const json::value* autosave = withAutosave ? memberNoCase(reply, "autosave") : nullptr;
+    if (autosave) {
       if (!autosave->is_string()) return std::nullopt;
       // An auto-saved exam that is not JSON is no offer; one without a ticket is a broken reply.
       if (std::optional<json::value> exam = common::getSafeJSON(textOf(*autosave))) {
+        const json::object* examObject = exam->if_object();
+        const json::value* prefix = examObject ? examObject->if_contains("prefix") : nullptr;
+        if (prefix == nullptr || !prefix->is_object() || !prefix->as_object().contains("tiket")) return std::nullopt;
         login.autosaveTiket = common::ssdGetHeadStr(*exam, "tiket");
-        if (login.autosaveTiket.empty()) return std::nullopt;
         login.autosaveText = textOf(*autosave);
       }
     }
@@ -157,13 +162,13 @@ bool tryLogin(const webexec::FieldList& form, std::vector<std::string>& script) 
     if (memberNoCase(object, name) == nullptr) return true;
   }
   // A reply that passes the member check but cannot be stored whole stores nothing.
-  std::optional<LoginReply> login = readLoginReply(object);
+  const std::int32_t previousState = P80Cli.stt;
+  std::optional<LoginReply> login = readLoginReply(object, previousState != webexec::kSttFinished);
   if (!login) {
     script.push_back(dialogLine(DialogForm::B, 1002));
     return true;
   }
 
-  const std::int32_t previousState = P80Cli.stt;
   webexec::sessDirty = true;
   P80Cli.id_login = login->idLogin;
   P80Cli.id_peserta = login->idPeserta;

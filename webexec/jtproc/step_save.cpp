@@ -5,6 +5,7 @@
 #include "common/keys.h"
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/questionset_read.h"
 #include "common/random.h"
 #include "common/unsent_results.h"
 #include "webexec/jtproc/result_table.h"
@@ -43,23 +44,27 @@ std::string countsText(const CountTable& counts) {
   return res;
 }
 
+// Reads the question set the way the other question-set routines do: members that are not
+// objects are not options, and numbers may stand as whole-number texts.
 void countAnswers(const json::value& soal, CountTable& counts) {
-  const bool scored = common::ssdGetHead(soal, "j_ujian") != 0;
-  for (const auto& question : soal.at("infix").as_object()) {
-    const json::object& body = question.value().as_object();
-    const json::object& opt = body.at("opt").as_object();
-    if (opt.at("sdx").to_number<std::int64_t>() != 0) continue;
+  namespace qs = common::questionset;
+  for (const auto& entry : qs::section(soal, "infix")) {
+    const std::string_view key(entry.key().data(), entry.key().size());
+    const json::object& question = qs::asObject(entry.value(), "question \"" + std::string(key) + "\"");
+    if (qs::questionSdx(question, key) != 0) continue;
     std::int64_t chosen = 0;
-    for (const auto& option : body) {
-      if (option.key() == "opt" || option.key() == "x0") continue;
-      if (option.value().as_object().at("hit").to_number<double>() > 0) {
-        chosen = option.value().as_object().at("id").to_number<std::int64_t>();
+    for (const auto& option : question) {
+      if (option.key() == "opt" || option.key() == "x0" || !option.value().is_object()) continue;
+      const json::object& body = option.value().get_object();
+      if (qs::readInt64(qs::member(body, "hit"), "hit") > 0) {
+        chosen = qs::readInt64(qs::member(body, "id"), "id");
         break;
       }
     }
-    const std::int64_t row = opt.at("jenis").to_number<std::int64_t>();
+    const std::int64_t row = qs::readInt64(qs::member(qs::asObject(qs::member(question, "opt"), "opt"), "jenis"), "jenis");
     if (row < 1 || row > 4) continue;  // no row of the result table: not counted
-    const bool right = (row <= 2 && scored) ? chosen == 1 : chosen >= 1;
+    // The exam's kind decides only for rows 1 and 2: a right answer there is option id 1.
+    const bool right = (row <= 2 && common::ssdGetHead(soal, "j_ujian") != 0) ? chosen == 1 : chosen >= 1;
     ++counts[row - 1][right ? 1 : 0];
   }
 }
@@ -112,13 +117,13 @@ void ssdFinish(std::int32_t fin) {
   try {
     webexec::sessDirty = true;
     common::doLog("Finishing " + P80Cli.nama + " (" + P80Cli.id_login + ")");
-    if (!P80Cli.soal) throw std::runtime_error("no question set");
-    json::value& soal = *P80Cli.soal;
     step = 20;
-    common::ssdSetHead(soal, "fin", fin);
-    common::ssdSetHead(soal, "stt", 1);
+    common::ssdSetHead(P80Cli.soal, "fin", fin);
+    common::ssdSetHead(P80Cli.soal, "stt", 1);
     CountTable counts{};
     step = 30;
+    if (!P80Cli.soal) throw std::runtime_error("no question set");
+    json::value& soal = *P80Cli.soal;
     countAnswers(soal, counts);
     bool posted = false;
     if (P80Cli.stt == webexec::kSttExam) {

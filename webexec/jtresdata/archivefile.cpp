@@ -70,8 +70,10 @@ ArchiveStatus ArchiveFile::open(const std::string& path) {
   fd_ = fd;
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder is no archive file at all, like a missing one; anything else is unreadable.
+    const bool folder = S_ISDIR(info.st_mode);
     close();
-    return ArchiveStatus::cannotOpen;
+    return folder ? ArchiveStatus::missing : ArchiveStatus::cannotOpen;
   }
   fileSize_ = info.st_size;
   return ArchiveStatus::ok;
