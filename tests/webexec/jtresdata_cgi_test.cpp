@@ -125,7 +125,10 @@ TEST_P(JtresdataCgi, AnswersFromTheArchive) {
 
   const auto reply = request(c.query);
   if (c.status == 0) {
-    EXPECT_TRUE(reply.headers.empty());
+    // No asset of its own: the frame's empty reply.
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.headers.count("content-type"), 0u);
+    EXPECT_EQ(reply.headers.at("content-length"), "0");
     EXPECT_EQ(reply.body, "");
     return;
   }
@@ -146,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, JtresdataCgi, ::testing::ValuesIn(cgiCases()),
                            return name;
                          });
 
-// A folder where the archive should be cannot be read as one: nothing is sent.
-TEST_F(JtresdataCgi, ArchiveThatIsAFolderSendsNothing) {
+// A folder where the archive should be is no archive: the empty reply.
+TEST_F(JtresdataCgi, ArchiveThatIsAFolderGetsTheEmptyReply) {
   std::filesystem::remove_all(archivePath());
   std::filesystem::create_directory(archivePath());
   const auto reply = request("fdx=js/app.js");
-  EXPECT_TRUE(reply.headers.empty());
+  EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "");
   std::filesystem::remove(archivePath());
 }

@@ -14,21 +14,21 @@
 extern char** environ;
 
 int main() {
+  // Without an asset of its own the program still answers, with the frame's empty reply.
+  webexec::CgiReply reply;
   try {
     const webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);
     std::optional<std::string> fdx;
-    if (const std::string* value = request.query.find("fdx"))
-      fdx = *value;
-    auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog);
-    if (!asset)
-      return 0;  // no reply of our own: the web server answers for us
-    webexec::CgiReply reply;
-    reply.status = asset->status;
-    reply.contentType = std::move(asset->contentType);
-    reply.body = std::move(asset->body);
-    webexec::sendReply(reply, stdout);  // a client that went away is nobody's loss here
+    if (const std::string* value = request.query.find("fdx")) fdx = *value;
+    if (auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog)) {
+      reply.status = asset->status;
+      reply.contentType = std::move(asset->contentType);
+      reply.body = std::move(asset->body);
+    }
   } catch (const std::exception& error) {
     common::doLog(std::string("jtresdata Exception: ") + error.what());
+    reply = webexec::CgiReply{};
   }
+  webexec::sendReply(reply, stdout);  // a client that went away is nobody's loss here
   return 0;
 }
