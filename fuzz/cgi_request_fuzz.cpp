@@ -1,4 +1,5 @@
-// The CGI request parser on arbitrary query strings, cookie headers and form bodies.
+// The CGI request parser on arbitrary query strings, cookie headers and form bodies (url-encoded
+// and multipart).
 #include "webexec/shared/cgi_request.h"
 
 #include <cstddef>
@@ -14,8 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t second = rest.find('\0');
   std::string_view cookie = rest.substr(0, second);
   std::string_view body = second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
+  // The body is read both as a url-encoded and as a multipart form (boundary "b").
   webexec::CgiRequest request =
       webexec::makeCgiRequest("POST", query, cookie, "application/x-www-form-urlencoded", body, "127.0.0.1");
+  webexec::CgiRequest multipart =
+      webexec::makeCgiRequest("POST", query, cookie, "multipart/form-data; boundary=b", body, "127.0.0.1");
+  (void)multipart.form.value("postFlag");
   (void)request.query.value("mod");
   (void)request.cookies.value("jtws");
   (void)request.form.value("pload");

@@ -57,3 +57,25 @@ TEST(CgiReply, HeadCarriesStatusLengthAndCookieWithHttpDate) {
             "Status: 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 5\r\n"
             "Set-Cookie: jtws=abc; Expires=Sun, 06 Nov 1994 08:49:37 GMT\r\n\r\n");
 }
+
+TEST(CgiRequest, MultipartFormsGiveTheirTextFields) {
+  const std::string body =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"postFlag\"\r\n\r\n1\r\n"
+      "--XyZ\r\ncontent-disposition: form-data; name=\"id_login\"\r\nContent-Type: text/plain\r\n\r\n P0001 \r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"kvalid\"\r\n\r\nline1\r\nline2\r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"a.txt\"\r\n\r\nfile\r\n"
+      "--XyZ--\r\n";
+  auto post = makeCgiRequest("POST", "mod=login", "", "multipart/form-data; boundary=XyZ", body, "10.0.0.2");
+  EXPECT_EQ(post.form.value("postFlag"), "1");
+  EXPECT_EQ(post.form.value("id_login"), " P0001 ");
+  EXPECT_EQ(post.form.value("kvalid"), "line1\r\nline2");
+  EXPECT_FALSE(post.form.has("upload")) << "file parts are not fields";
+
+  auto quoted = makeCgiRequest("POST", "", "", "multipart/form-data; boundary=\"a b\"",
+                               "--a b\r\nContent-Disposition: form-data; name=x\r\n\r\ny\r\n--a b--", "");
+  EXPECT_EQ(quoted.form.value("x"), "y");
+  // A body cut short keeps the fields read before the cut.
+  auto cut = makeCgiRequest("POST", "", "", "multipart/form-data; boundary=XyZ", body.substr(0, 120), "");
+  EXPECT_EQ(cut.form.value("postFlag"), "1");
+  EXPECT_FALSE(cut.form.has("kvalid"));
+}

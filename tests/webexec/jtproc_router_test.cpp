@@ -123,6 +123,9 @@ TEST_F(JtprocProcess, UnusableCookiesStartANewSession) {
     EXPECT_NE(id, stored);
     EXPECT_NE("jtws=" + id, cookie) << "a cookie whose file is missing is not reused";
   }
+  const std::string madeUp = webexec::getGUIDStr();
+  call("mod=xyz", "jtws=" + madeUp);
+  EXPECT_FALSE(std::filesystem::exists(root.sessionPath(madeUp) + ".lock")) << "a made-up id leaves nothing behind";
 }
 
 TEST_F(JtprocProcess, SessionsExpireAfterNineHundredSecondsEitherWay) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace webexec {
 namespace {
@@ -100,6 +101,61 @@ FieldList parseCookies(std::string_view header) {
   return fields;
 }
 
+namespace {
+
+// The value of parameter `name` in a header value such as `form-data; name="x"`; none if absent.
+std::optional<std::string> headerParameter(std::string_view header, std::string_view name) {
+  std::size_t pos = 0;
+  while ((pos = header.find(';', pos)) != std::string_view::npos) {
+    std::string_view rest = trimBlanks(header.substr(++pos));
+    if (rest.size() <= name.size() || rest[name.size()] != '=' || !equalNoCase(rest.substr(0, name.size()), name)) {
+      continue;
+    }
+    rest.remove_prefix(name.size() + 1);
+    if (!rest.empty() && rest.front() == '"') {
+      std::size_t close = rest.find('"', 1);
+      return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    }
+    return std::string(trimBlanks(rest.substr(0, rest.find(';'))));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary) {
+  FieldList fields;
+  if (boundary.empty()) return fields;
+  const std::string delimiter = "--" + std::string(boundary);
+  std::size_t pos = body.find(delimiter);
+  while (pos != std::string_view::npos) {
+    pos += delimiter.size();
+    if (body.substr(pos, 2) == "--") break;  // the closing delimiter
+    std::size_t headersEnd = body.find("\r\n\r\n", pos);
+    if (headersEnd == std::string_view::npos) break;
+    std::string_view headers = body.substr(pos, headersEnd - pos);
+    std::size_t contentStart = headersEnd + 4;
+    std::size_t next = body.find("\r\n" + delimiter, contentStart);
+    if (next == std::string_view::npos) break;
+    std::string_view content = body.substr(contentStart, next - contentStart);
+    pos = next + 2;
+    // Each header line; only Content-Disposition names the field.
+    for (std::size_t start = 0; start < headers.size();) {
+      std::size_t end = headers.find("\r\n", start);
+      std::string_view line = headers.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      start = end == std::string_view::npos ? headers.size() : end + 2;
+      std::size_t colon = line.find(':');
+      if (colon == std::string_view::npos || !equalNoCase(trimBlanks(line.substr(0, colon)), "content-disposition")) {
+        continue;
+      }
+      std::string_view value = line.substr(colon + 1);
+      std::optional<std::string> name = headerParameter(value, "name");
+      if (name && !headerParameter(value, "filename")) fields.add(std::move(*name), std::string(content));
+    }
+  }
+  return fields;
+}
+
 CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString, std::string_view cookieHeader,
                           std::string_view contentType, std::string_view body, std::string_view remoteAddr) {
   CgiRequest request;
@@ -111,6 +167,9 @@ CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString,
   // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
   std::string_view type = trimBlanks(contentType.substr(0, contentType.find(';')));
   if (equalNoCase(type, "application/x-www-form-urlencoded")) request.form = parseUrlEncoded(body);
+  if (equalNoCase(type, "multipart/form-data")) {
+    request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()));
+  }
   return request;
 }
 

@@ -38,6 +38,10 @@ struct CgiRequest {
 // Splits "a=1&b=x+y%21" into fields: '+' is a blank, %XX a byte; a bad escape stays as it is.
 FieldList parseUrlEncoded(std::string_view text);
 
+// The text fields of a multipart/form-data body (file parts are left out); a malformed body
+// gives the fields read up to the fault.
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary);
+
 // Splits "a=1; b=2" into fields; values are taken as they stand (no decoding).
 FieldList parseCookies(std::string_view header);
 

@@ -120,7 +120,8 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
       std::error_code error;
       fs::create_directories(sessionFolder(), error);
       const std::string path = sessionFilePath(getBasePath(), sessionId);
-      sessionLock.acquire(path + ".lock", kLockWaitMs);
+      // Only sessions that exist get a lock file: a made-up cookie leaves nothing behind.
+      if (fs::exists(path, error)) sessionLock.acquire(path + ".lock", kLockWaitMs);
       FileState state = touchSessionFile(path);
       if (state == FileState::Expired) {
         ::unlink(path.c_str());
@@ -168,7 +169,6 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
 void doSessCommit(const std::string& sessionId) {
   int step = 10;
   try {
-    if (sessionId.empty()) throw std::runtime_error("no session id");
     std::string text = encodeSessionJson(P80Cli, step);
     step = 61;
     std::string envelope;
@@ -176,6 +176,7 @@ void doSessCommit(const std::string& sessionId) {
       throw std::runtime_error("envelope not made");
     }
     step = 70;
+    if (sessionId.empty()) throw std::runtime_error("no session id to name the file");
     writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
     step = 71;
     sessDirty = false;
