@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace common {
@@ -57,6 +58,24 @@ std::string getFileContent(const std::string& path) {
     }
     return {};
   }
+}
+
+void writeFileWhole(const std::string& path, std::string_view data) {
+  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  const auto fail = [&temporary](const std::string& what) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error(what + ": " + std::strerror(saved));
+  };
+  platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) fail("cannot create " + temporary);
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd.get(), data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("cannot write " + temporary);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (!fd.close() || ::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot replace " + path);
 }
 
 }  // namespace common

@@ -1,12 +1,17 @@
-// Whole-file reading that never fails loudly.
+// Whole-file reading that never fails loudly, and whole-file replacing.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace common {
 
 // The file's bytes; empty without a log line when there is no file, empty and a log line when
 // it cannot be read.
 std::string getFileContent(const std::string& path);
+
+// Writes `data` to a temporary file in the same folder and renames it over `path`, so a reader
+// sees the old file or the new one, never a part. Throws std::runtime_error when it cannot.
+void writeFileWhole(const std::string& path, std::string_view data);
 
 }  // namespace common

@@ -3,6 +3,7 @@
 
 #include "common/encode.h"
 #include "common/envelope.h"
+#include "common/file.h"
 #include "common/log.h"
 #include "common/random.h"
 
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace common {
 
@@ -31,14 +31,7 @@ bool keepUnsentResult(const std::string& webRoot, const std::string& sessionKey,
     std::filesystem::create_directories(folder);
     const std::string name = std::to_string(result.finishedAt) + "-" + std::to_string(::getpid()) + "-" +
                              common::getRandomStr(8) + ".res";
-    const std::string temporary = folder + "/." + name + ".tmp";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out << sealed;
-      out.flush();
-      if (!out) throw std::runtime_error("cannot write " + temporary);
-    }
-    std::filesystem::rename(temporary, folder + "/" + name);
+    writeFileWhole(folder + "/" + name, sealed);
     common::doLog("keepUnsentResult kept " + name + " for " + result.idLogin);
     return true;
   } catch (const std::exception& error) {

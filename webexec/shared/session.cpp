@@ -45,31 +45,6 @@ const common::EnvelopeKeys& keys() {
 
 std::string sessionFolder() { return getBasePath() + "/tmp/jtsess"; }
 
-// Writes `data` to a temporary file in the same folder and renames it over `path`, so a reader
-// sees the old file or the new one, never a part.
-void writeFileWhole(const std::string& path, const std::string& data) {
-  std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
-  std::size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int saved = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(saved));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    throw std::runtime_error("cannot replace " + path + ": " + std::strerror(saved));
-  }
-}
-
 // Age check and touch of an existing session file. Returns the outcome for doSessInit.
 enum class FileState { Missing, Expired, Touched };
 
@@ -177,7 +152,7 @@ void doSessCommit(const std::string& sessionId) {
     }
     step = 70;
     if (sessionId.empty()) throw std::runtime_error("no session id to name the file");
-    writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
+    common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
     step = 71;
     sessDirty = false;
   } catch (const std::exception& error) {
