@@ -34,18 +34,11 @@ int stepNumber(Step step) {
   return 0;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The one- or two-character shift text as a number; throws when it is not hexadecimal.
 int parseShift(std::string_view text) {
   int value = 0;
   for (char c : text) {
-    const int digit = hexDigit(c);
+    const int digit = hexDigitValue(c);
     if (digit < 0) throw std::invalid_argument("\"" + std::string(text) + "\" is not a valid hexadecimal number");
     value = value * 16 + digit;
   }

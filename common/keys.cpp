@@ -6,6 +6,7 @@
 // jtresource must see the same file, so it lives in the web root they share.
 #include "common/keys.h"
 
+#include "common/digest.h"
 #include "common/file.h"
 
 #include <string_view>
@@ -16,20 +17,13 @@ namespace {
 constexpr std::string_view kDefaultIdentCacheKey = "d2cd6900a84822ad9c2a407850babbf721b49562";
 constexpr std::string_view kDefaultSessionFileKey = "c7cb231b1f4ff529b066a04aba4a080434fdbd54";
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // 40 hexadecimal digits as 20 raw bytes; empty when the text is anything else.
 std::string keyFromHex(std::string_view hex) {
   if (hex.size() != 40) return {};
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = hexValue(hex[i]);
-    const int low = hexValue(hex[i + 1]);
+    const int high = hexDigitValue(hex[i]);
+    const int low = hexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return {};
     bytes += static_cast<char>(high * 16 + low);
   }

@@ -1,6 +1,7 @@
 // Practice file encoding, decoding and the sanity check of its question set.
 #include "tools/mkpractice/practice.h"
 
+#include "common/digest.h"
 #include "common/envelope.h"
 
 #include <boost/json.hpp>
@@ -11,13 +12,6 @@ namespace mkpractice {
 namespace json = boost::json;
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isWholeNumber(const json::value* v) { return v && (v->is_int64() || v->is_uint64()); }
 
@@ -31,8 +25,8 @@ std::string encodePractice(std::string_view json, int shift) {
 
 std::optional<std::string> decodePractice(std::string_view file) {
   if (file.size() < 2) return std::nullopt;
-  int hi = hexDigit(file[0]);
-  int lo = hexDigit(file[1]);
+  int hi = common::hexDigitValue(file[0]);
+  int lo = common::hexDigitValue(file[1]);
   if (hi < 0 || lo < 0) return std::nullopt;
   return common::getStrShift(hi * 16 + lo, false, file.substr(2));
 }

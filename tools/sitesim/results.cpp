@@ -12,13 +12,6 @@ namespace json = boost::json;
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A member as a whole number; `fallback` when missing or not a number.
 std::int64_t number(const json::object& obj, std::string_view name, std::int64_t fallback) {
   const json::value* v = obj.if_contains(name);
@@ -46,8 +39,8 @@ std::optional<std::string> decodeHex(std::string_view hex) {
   std::string out;
   out.reserve(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int hi = hexDigit(hex[i]);
-    int lo = hexDigit(hex[i + 1]);
+    int hi = common::hexDigitValue(hex[i]);
+    int lo = common::hexDigitValue(hex[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<char>(hi * 16 + lo));
   }

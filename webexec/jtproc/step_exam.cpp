@@ -132,13 +132,6 @@ void clearAutoResume() {
   P80Cli.rsm_soal.clear();
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void jtProcExam(const webexec::FieldList& query, PageLines& lines) {
@@ -167,13 +160,13 @@ void jtProcPractice(PageLines& lines) {
   }
   std::string file = common::getFileContent(webexec::getBasePath() + "/resdx01.bin");
   // A file whose shift is not two hexadecimal digits cannot be read: nothing starts.
-  if (file.size() < 2 || hexDigit(file[0]) < 0 || hexDigit(file[1]) < 0) {
+  if (file.size() < 2 || common::hexDigitValue(file[0]) < 0 || common::hexDigitValue(file[1]) < 0) {
     script.push_back(dialogLine(DialogForm::C, 3002));
     return;
   }
   webexec::sessDirty = true;
   P80Cli.stt = webexec::kSttPractice;
-  const int shift = hexDigit(file[0]) * 16 + hexDigit(file[1]);
+  const int shift = common::hexDigitValue(file[0]) * 16 + common::hexDigitValue(file[1]);
   const std::string text = common::getStrShift(shift, false, std::string_view(file).substr(2));
   startQuestionSet(text);
   script.push_back(ploadLine(common::clearSoal(text)));

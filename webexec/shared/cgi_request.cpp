@@ -1,6 +1,8 @@
 // Parsing of the CGI environment, query strings, form bodies and cookie headers.
 #include "webexec/shared/cgi_request.h"
 
+#include "common/digest.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -16,13 +18,6 @@ bool equalNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string decodeComponent(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -30,8 +25,8 @@ std::string decodeComponent(std::string_view text) {
     char c = text[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    } else if (c == '%' && i + 2 < text.size() && common::hexDigitValue(text[i + 1]) >= 0 && common::hexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(common::hexDigitValue(text[i + 1]) * 16 + common::hexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += c;
