@@ -1,6 +1,7 @@
 // The built taskkill program against real processes started under long, unique names.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -18,14 +19,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts `program` with argv[0] set to `name`; returns its pid.
+// Starts `program` with argv[0] set to `name`; returns its pid. Its output goes nowhere, so a
+// process that outlives the test never keeps the test runner waiting on the test's output.
 pid_t spawnNamed(const std::string& program, const std::string& name, std::vector<std::string> args) {
   std::vector<char*> argv{const_cast<char*>(name.c_str())};
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
 }
 
 struct RunResult {

@@ -34,11 +34,10 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
     return;
   }
 
-  // The session is only read: a new session's file is written by doSessInit itself, and the
-  // lock is let go at once so that page steps of this participant never wait for a download.
+  // The session is only read (a new session's file is written by doSessInit itself): media
+  // requests neither wait for this participant's page steps nor hold them up.
   std::string sessionId;
-  webexec::doSessInit(request.cookies, clientAddress(request), sessionId);
-  webexec::doSessUnlock();
+  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, webexec::SessionUse::ReadOnly);
   if (!inRunningExamOrPractice()) {
     sent = true;
     webexec::sendReply(webexec::CgiReply{}, out);

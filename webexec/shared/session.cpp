@@ -73,7 +73,8 @@ void doSessClear() {
   sessDirty = true;
 }
 
-bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId) {
+bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId,
+                SessionUse use) {
   int step = 0;
   try {
     identList.clear();
@@ -96,7 +97,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
       fs::create_directories(sessionFolder(), error);
       const std::string path = sessionFilePath(getBasePath(), sessionId);
       // Only sessions that exist get a lock file: a made-up cookie leaves nothing behind.
-      if (fs::exists(path, error)) sessionLock.acquire(path + ".lock", kLockWaitMs);
+      if (use == SessionUse::WriteBack && fs::exists(path, error)) sessionLock.acquire(path + ".lock", kLockWaitMs);
       FileState state = touchSessionFile(path);
       if (state == FileState::Expired) {
         ::unlink(path.c_str());
@@ -132,7 +133,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
     step = 400;
     // Held like any other session's, so that the next request of this new session (which may
     // come as soon as the reply has left) waits for this one's write-back.
-    sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
+    if (use == SessionUse::WriteBack) sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
     doSessCommit(sessionId);
     return true;
   } catch (const std::exception& error) {
@@ -165,8 +166,6 @@ void doSessClose(const std::string& sessionId) {
   sessionLock.release();
   identList.clear();
 }
-
-void doSessUnlock() { sessionLock.release(); }
 
 void resetSessionForTesting() {
   sessionLock.release();

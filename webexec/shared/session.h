@@ -54,10 +54,15 @@ inline constexpr std::int64_t kSessionLifeSeconds = 900;
 // Path of a session file below a web root.
 std::string sessionFilePath(const std::string& webRoot, const std::string& sessionId);
 
+// How a request uses its session: a step that writes it back holds the session's lock from
+// doSessInit to doSessClose, so the steps of one participant follow each other; a reader never
+// waits for it (a session file is always whole).
+enum class SessionUse { WriteBack, ReadOnly };
+
 // The session step. False only when there is no site configuration file. On return `sessionId`
-// names the session (a new one when the cookie named none that could be loaded). A request with a
-// usable cookie holds that session's lock from here until doSessClose or doSessUnlock.
-bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId);
+// names the session (a new one when the cookie named none that could be loaded).
+bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId,
+                SessionUse use = SessionUse::WriteBack);
 
 // End of a request: writes the session when it changed, releases the lock and the configuration.
 void doSessClose(const std::string& sessionId);
@@ -68,8 +73,6 @@ void doSessCommit(const std::string& sessionId);
 // Resets P80Cli (kdata stays) and marks it changed.
 void doSessClear();
 
-// Releases the session lock early (for programs that never write the session back).
-void doSessUnlock();
 
 // Back to the state of a fresh process (tests run many requests in one process).
 void resetSessionForTesting();
