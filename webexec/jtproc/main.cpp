@@ -1,6 +1,7 @@
 // jtproc.cgi: delivers the exam to the participant's page, one request per process.
 #include "common/log.h"
 #include "webexec/jtproc/router.h"
+#include "webexec/shared/heap_tuning.h"
 #include "webexec/shared/cgi_request.h"
 #include "webexec/shared/site_config.h"
 
@@ -10,6 +11,7 @@
 extern char** environ;
 
 int main() {
+  webexec::tuneHeapForOneRequest();
   try {
     webexec::useSiteServerProfile();
     webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);

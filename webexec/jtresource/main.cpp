@@ -1,6 +1,7 @@
 // jtresource.cgi: relays and caches the media files of a running exam, one request per process.
 #include "common/log.h"
 #include "webexec/jtresource/relay.h"
+#include "webexec/shared/heap_tuning.h"
 #include "webexec/shared/cgi_request.h"
 #include "webexec/shared/site_config.h"
 
@@ -10,6 +11,7 @@
 extern char** environ;
 
 int main() {
+  webexec::tuneHeapForOneRequest();
   try {
     webexec::useSiteServerProfile();
     webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);
