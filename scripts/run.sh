@@ -7,10 +7,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-scripts/setup.sh
+scripts/build.sh
 build=${OVL_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
 build=$(cd "$build" && pwd)
 # A fresh copy of the staged tree for this run, so that the stage itself stays clean (the tests
 # copy it and expect no site configuration or sessions in it).

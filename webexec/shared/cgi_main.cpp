@@ -1,0 +1,34 @@
+// The shared CGI program body and glibc malloc settings for short-lived request processes.
+#include "webexec/shared/cgi_main.h"
+
+#include "common/log.h"
+#include "webexec/shared/site_config.h"
+
+#include <malloc.h>
+
+#include <exception>
+#include <string>
+
+extern char** environ;
+
+namespace webexec {
+
+void tuneHeapForOneRequest() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);  // large blocks from the heap, not one mapping each
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);  // never give memory back mid-request
+  mallopt(M_TOP_PAD, 8 << 20);           // grow in steps of 8 MiB
+}
+
+int runCgiProgram(const char* program, RequestHandler handler) {
+  tuneHeapForOneRequest();
+  try {
+    useSiteServerProfile();
+    handler(readCgiRequest(environ, stdin), stdout);
+  } catch (const std::exception& error) {
+    // The handler has sent its reply (the empty one when nothing else could): only a log line.
+    common::doLog(std::string(program) + " Exception: " + error.what());
+  }
+  return 0;
+}
+
+}  // namespace webexec

@@ -1,0 +1,22 @@
+// The body of a CGI program that talks to the site exam server: one request per process,
+// read from the CGI environment, handled, and one catch that logs what escaped.
+#pragma once
+
+#include "webexec/shared/cgi_request.h"
+
+#include <cstdio>
+
+namespace webexec {
+
+using RequestHandler = void (*)(const CgiRequest& request, std::FILE* out);
+
+// Runs `handler` for the request of this process; `program` names it in the log line of a
+// failure that escaped the handler (its reply has already gone out). Returns the exit code.
+int runCgiProgram(const char* program, RequestHandler handler);
+
+// A process that lives for one request frees nothing worth returning to the system: its heap
+// grows in large steps and keeps what it has, instead of mapping and unmapping every large
+// text (a session file, a question set) anew.
+void tuneHeapForOneRequest();
+
+}  // namespace webexec
