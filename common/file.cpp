@@ -60,6 +60,22 @@ std::string getFileContent(const std::string& path) {
   }
 }
 
+bool readWholeFile(const std::string& path, std::string& bytes) {
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  bytes = std::move(text);
+  return true;
+}
+
 void writeFileWhole(const std::string& path, std::string_view data) {
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
   const auto fail = [&temporary](const std::string& what) {

@@ -10,6 +10,9 @@ namespace common {
 // it cannot be read.
 std::string getFileContent(const std::string& path);
 
+// Reads a whole file into `bytes` without any log line; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 // Writes `data` to a temporary file in the same folder and renames it over `path`, so a reader
 // sees the old file or the new one, never a part. Throws std::runtime_error when it cannot.
 void writeFileWhole(const std::string& path, std::string_view data);

@@ -1,12 +1,11 @@
 // mkpractice: writes the practice file resdx01.bin from a question set (or shows one back).
 #include "tools/mkpractice/practice.h"
 
+#include "common/file.h"
+
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -17,25 +16,14 @@ const char* const kUsage =
     "       mkpractice --decode PRACTICE.bin\n"
     "  --shift N   byte shift 0..255 (default 77)\n";
 
-bool readFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  bytes = buf.str();
-  return static_cast<bool>(in) || in.eof();
-}
-
 // Writes beside the target and renames, so a reader never sees half a file.
 bool writeFile(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  try {
+    common::writeFileWhole(path, bytes);
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
 }
 
 }  // namespace
@@ -67,7 +55,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::string input;
-  if (!readFile(paths[0], input)) {
+  if (!common::readWholeFile(paths[0], input)) {
     std::cerr << "mkpractice: cannot read " << paths[0] << "\n";
     return 1;
   }

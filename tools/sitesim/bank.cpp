@@ -1,10 +1,10 @@
 // Loads the sample bank from its JSON files.
 #include "tools/sitesim/bank.h"
 
+#include "common/file.h"
+
 #include <boost/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace sitesim {
 namespace json = boost::json;
@@ -12,18 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool readFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  text = buf.str();
-  return true;
-}
-
 bool parseFile(const fs::path& path, json::value& value, std::string& error) {
   std::string text;
-  if (!readFile(path, text)) {
+  if (!common::readWholeFile(path.string(), text)) {
     error = "cannot read " + path.string();
     return false;
   }

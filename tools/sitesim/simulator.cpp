@@ -2,6 +2,8 @@
 // faults, the record and the control paths.
 #include "tools/sitesim/simulator.h"
 
+#include "common/file.h"
+
 #include "common/digest.h"
 #include "common/envelope.h"
 #include "tools/sitesim/results.h"
@@ -9,8 +11,6 @@
 #include <boost/json.hpp>
 #include <boost/url/parse.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace sitesim {
 namespace json = boost::json;
@@ -41,15 +41,6 @@ json::object fieldsObject(const Fields& fields) {
     if (!obj.contains(key)) obj[key] = value;
   }
   return obj;
-}
-
-bool readFile(const std::filesystem::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  bytes = buf.str();
-  return true;
 }
 
 // A whole-number head value of a payload; 0 when missing or of another kind.
@@ -452,7 +443,7 @@ void Simulator::autosave(Call& c) {
 
 void Simulator::resource(Call& c) {
   auto path = m_bank.mediaFile(c.folder, c.file);
-  if (!path || !readFile(*path, c.text)) {
+  if (!path || !common::readWholeFile(path->string(), c.text)) {
     c.status = 404;
     c.text = "not found";
     return;
