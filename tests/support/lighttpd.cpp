@@ -1,7 +1,7 @@
 // Starting lighttpd and sitesim for integration tests.
 #include "tests/support/lighttpd.h"
 
-#include "console/server_config.h"
+#include "console/core/server_config.h"
 #include "tests/support/http_client.h"
 
 #include <boost/json/parse.hpp>

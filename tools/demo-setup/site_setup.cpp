@@ -7,7 +7,7 @@
 #include "common/keys.h"
 #include "common/profile.h"
 #include "common/random.h"
-#include "console/server_config.h"
+#include "console/core/server_config.h"
 
 #include <boost/json.hpp>
 

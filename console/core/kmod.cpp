@@ -1,5 +1,5 @@
 // TKMod's set-up and its debug-log entry.
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
 // srv.conf: modules, folders, CGI assignment and the rewrites that give the web executor its URLs.
-#include "console/server_config.h"
+#include "console/core/server_config.h"
 
 #include <algorithm>
 

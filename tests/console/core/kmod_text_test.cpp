@@ -4,7 +4,7 @@
 #include <climits>
 #include <optional>
 
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 #include "tests/common/log_capture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "console/batch_file.h"
-#include "console/command_words.h"
-#include "console/kmod.h"
+#include "console/core/batch_file.h"
+#include "console/core/command_words.h"
+#include "console/core/kmod.h"
 #include "platform/process.h"
 
 namespace console {

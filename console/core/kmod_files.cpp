@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 
 namespace console {
 namespace {

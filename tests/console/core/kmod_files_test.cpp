@@ -8,7 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 #include "tests/common/log_capture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Splitting of runCapture's command lines into program and arguments.
 #include <gtest/gtest.h>
 
-#include "console/command_words.h"
+#include "console/core/command_words.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Builds the batch script and waits for its flag file.
-#include "console/batch_file.h"
+#include "console/core/batch_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "console/batch_file.h"
-#include "console/kmod.h"
+#include "console/core/batch_file.h"
+#include "console/core/kmod.h"
 
 namespace {
 

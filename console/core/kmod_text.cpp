@@ -3,7 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 
 namespace console {
 namespace {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/kmod.h"
+#include "console/core/kmod.h"
 #include "tests/common/log_capture.h"
 
 extern char** environ;

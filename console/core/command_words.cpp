@@ -1,5 +1,5 @@
 // Command-line word splitting for runCapture.
-#include "console/command_words.h"
+#include "console/core/command_words.h"
 
 namespace console {
 namespace {
