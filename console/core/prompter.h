@@ -1,0 +1,30 @@
+// Prompter: the one way the console asks the operator something or tells them something (a
+// message box with caption, text, icon and buttons). The windows use the QMessageBox one; tests
+// script the answers and record what was asked.
+#pragma once
+
+#include <QString>
+
+namespace console {
+
+enum class PromptIcon { Error, Warning, Information, Question };
+enum class PromptButtons { Ok, Cancel, YesNo };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual PromptAnswer ask(const QString& caption, const QString& text, PromptIcon icon,
+                           PromptButtons buttons) = 0;
+
+  // An error box: error icon and a single Cancel button.
+  void showError(const QString& caption, const QString& text) {
+    ask(caption, text, PromptIcon::Error, PromptButtons::Cancel);
+  }
+  // A question: Yes and No; true only on Yes.
+  bool confirm(const QString& caption, const QString& text) {
+    return ask(caption, text, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
+  }
+};
+
+}  // namespace console
