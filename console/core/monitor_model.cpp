@@ -1,0 +1,60 @@
+// The monitor's texts and the refresh's keep/remove/add decisions.
+#include "console/core/monitor_model.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace console {
+
+int monitorIconIndex(const QDateTime& fileTime, const QDateTime& now) {
+  const qint64 minutes = fileTime.secsTo(now) / 60;
+  if (minutes >= 10) return 2;
+  if (minutes >= 5) return 1;
+  return 0;
+}
+
+TileTexts monitorTileTexts(const JtwSlotView& table, int index, const QDateTime& now) {
+  const TJTWSlot& entry = table.slotAt(index);
+  return {QStringLiteral("[%1] %2").arg(index + 1).arg(entry.ip_addr), entry.nama, entry.id_login,
+          monitorIconIndex(entry.fileTime, now)};
+}
+
+bool monitorSlotInUse(const JtwSlotView& table, int index) {
+  return index >= 0 && index < table.getJTWCount() && table.getJTWStt(index) >= 1;
+}
+
+QStringList monitorStatusValues(const MonitorSources& sources, int activeTiles) {
+  const QString none = QStringLiteral("---");
+  const bool p80 = sources.p80Checked();
+  QStringList values;
+  values << QLocale::system().toString(sources.now(), QLocale::ShortFormat);
+  values << ((sources.autoPChecked() || p80)
+                 ? sources.serverIP() + QLatin1Char(':') + QString::number(sources.serverPort())
+                 : none);
+  values << (p80 ? QStringLiteral("Port ") + QString::number(sources.p80Port()) : none);
+  values << QString::number(sources.table->cacheCount()) + QStringLiteral(" in ") +
+                sources.sizeStr(sources.table->cacheBytes());
+  values << QString::number(activeTiles);
+  return values;
+}
+
+MonitorRefreshPlan planMonitorRefresh(const QList<int>& tileSlots, const JtwSlotView& table) {
+  MonitorRefreshPlan plan;
+  QSet<int> kept;
+  for (int position = 0; position < tileSlots.size(); ++position) {
+    const int index = tileSlots[position];
+    if (!monitorSlotInUse(table, index)) {
+      plan.removeTiles.append(position);
+      continue;
+    }
+    plan.keptSlots.append(index);
+    kept.insert(index);
+  }
+  const int count = table.getJTWCount();
+  for (int index = 0; index < count; ++index) {
+    if (!kept.contains(index) && table.getJTWStt(index) >= 1) plan.newSlots.append(index);
+  }
+  return plan;
+}
+
+}  // namespace console

@@ -1,0 +1,57 @@
+// What the monitor window shows, without widgets: the status grid's values, each session tile's
+// texts and icon, and which tiles a refresh keeps, removes and adds.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "console/core/jtw_slot.h"
+
+namespace console {
+
+// Where the monitor reads from: the slot table, and the main window's and KMod's values.
+struct MonitorSources {
+  const JtwSlotView* table = nullptr;  // the slot table and cache counters
+  std::function<QString()> serverIP;
+  std::function<int()> serverPort;
+  std::function<bool()> autoPChecked;   // F_Utama.cbxAutoP
+  std::function<bool()> p80Checked;     // F_Utama.cbxP80
+  std::function<int()> p80Port;         // the tag of cbxP80
+  std::function<QString(qint64)> sizeStr;  // KMod.getSizeStr
+  std::function<void(const QString&)> log;  // KMod.doLog
+  std::function<QDateTime()> now;
+};
+
+// Tile icon index: 0 active, 1 idle 5 minutes or more, 2 idle 10 minutes or more, from the whole
+// minutes between `fileTime` and `now`.
+int monitorIconIndex(const QDateTime& fileTime, const QDateTime& now);
+
+struct TileTexts {
+  QString lbl1;  // "[" + (index + 1) + "] " + ip_addr
+  QString lbl2;  // nama
+  QString lbl3;  // id_login
+  int icon = 0;
+};
+
+TileTexts monitorTileTexts(const JtwSlotView& table, int index, const QDateTime& now);
+
+// True when entry `index` lies in the table and is in use (stt 1 or more).
+bool monitorSlotInUse(const JtwSlotView& table, int index);
+
+// Column 1 of the grid rows 0 to 4; `activeTiles` is the number of tiles after the refresh.
+QStringList monitorStatusValues(const MonitorSources& sources, int activeTiles);
+
+// A refresh's decisions from the slot indices of the tiles there now, in flow order.
+struct MonitorRefreshPlan {
+  QList<int> removeTiles;  // positions in the flow of the tiles to free
+  QList<int> keptSlots;    // slot indices of the tiles that stay, in flow order
+  QList<int> newSlots;     // slot indices that get a new tile at the end, in slot order
+  int active() const { return static_cast<int>(keptSlots.size() + newSlots.size()); }
+};
+MonitorRefreshPlan planMonitorRefresh(const QList<int>& tileSlots, const JtwSlotView& table);
+
+}  // namespace console
