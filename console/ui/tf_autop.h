@@ -1,0 +1,52 @@
+// TF_AutoP, the auto-relay dialog: which address the discovery responder gives to the clients
+// (one of this computer's, or another computer's typed in). Created anew for every opening.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace console {
+
+class Prompter;
+
+// What the dialog reads and writes of the main window and KMod.
+struct AutoPHost {
+  std::function<QString()> serverIP;                    // KMod.serverIP
+  std::function<void(const QString&)> setServerIP;
+  std::function<void()> enableAutoP;                    // F_Utama.cbxAutoP.Enabled := true
+  QString confPath;                                     // the settings file, for sbConfClick
+  std::function<bool()> p80Checked;                     // F_Utama.cbxP80, for sbConfClick
+};
+
+class TF_AutoP : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Frees itself when closed.
+  TF_AutoP(AutoPHost host, Prompter& prompter, QWidget* owner);
+
+  // The address choices from the address list (one a line) and the current address preselected:
+  // found among them in mode 0, otherwise typed in relay mode; none when KMod.serverIP is empty.
+  void setIPList(const QString& list);
+
+  void cbServerChange();
+  void sbSimpanClick();
+  void sbConfClick();
+
+ private:
+  AutoPHost m_host;
+  Prompter& m_prompter;
+  QComboBox* m_cbServer;
+  QComboBox* m_cbServerIP;
+  QLineEdit* m_edServerIP;
+  QToolButton* m_sbSimpan;
+  QToolButton* m_sbConf;
+};
+
+}  // namespace console

@@ -1,0 +1,238 @@
+// TF_Mon80: builds the window, runs the refresh with its re-entry flag, and keeps the timer
+// running only while the window is shown.
+#include "console/ui/tf_mon80.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <array>
+#include <exception>
+
+#include "console/ui/tf_autop_art.h"
+#include "console/ui/tf_mon80_flow.h"
+
+namespace console {
+namespace {
+
+constexpr int kTileWidth = 140;
+constexpr int kTileHeight = 83;
+constexpr std::array<int, 6> kTimerPeriodsMs{0, 5000, 10000, 30000, 60000, 300000};
+const char* const kTag = "tag";    // the slot index of a tile, the icon index of its image
+const char* const kHint = "hint";  // the key that tells a tile's children apart
+
+QLabel* makeKeyedLabel(QWidget* tile, const char* key) {
+  auto* label = new QLabel(tile);
+  label->setObjectName(QString::fromLatin1(key));
+  label->setProperty(kHint, QString::fromLatin1(key));  // never shown: no tool tip is set
+  return label;
+}
+
+void setTextIfChanged(QWidget* widget, const QString& text) {
+  auto* label = qobject_cast<QLabel*>(widget);
+  if (!label || label->text() == text) return;
+  label->setText(text);
+  if (!label->wordWrap()) label->adjustSize();  // "lbl1" and "lbl3" take the size of their text
+}
+
+void setIconIfChanged(QWidget* widget, int icon) {
+  auto* image = qobject_cast<QLabel*>(widget);
+  if (!image || image->property(kTag).toInt() == icon) return;
+  image->setPixmap(monitorIcons().at(icon));
+  image->setProperty(kTag, icon);
+}
+
+}  // namespace
+
+TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_sources(std::move(sources)) {
+  setObjectName(QStringLiteral("F_Mon80"));
+  setWindowTitle(QStringLiteral("Pengawasan Ovela Pelaksana"));
+  resize(582, 409);
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  setFont(font);
+
+  auto* banner = new QLabel(this);
+  banner->setGeometry(0, 0, 582, 48);
+  banner->setScaledContents(true);
+  banner->setPixmap(bannerPicture(QSize(582, 48)));
+
+  auto* header = new QLabel(QStringLiteral("Informasi Sistem"), this);
+  header->setGeometry(4, 48, 260, 24);
+  header->setAlignment(Qt::AlignCenter);
+  header->setStyleSheet(QStringLiteral("background: silver; font-weight: bold"));
+
+  m_sgStatus = new QTableWidget(5, 2, this);
+  m_sgStatus->setObjectName(QStringLiteral("sgStatus"));
+  m_sgStatus->setGeometry(4, 72, 260, 296);
+  m_sgStatus->horizontalHeader()->hide();
+  m_sgStatus->verticalHeader()->hide();
+  m_sgStatus->setColumnWidth(0, 101);
+  m_sgStatus->setColumnWidth(1, 131);
+  m_sgStatus->verticalHeader()->setDefaultSectionSize(18);
+  m_sgStatus->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_sgStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_sgStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  const QStringList rowNames{QStringLiteral("Pembaruan"), QStringLiteral("Ovela Server"),
+                             QStringLiteral("JT Web"), QStringLiteral("Media Cache"),
+                             QStringLiteral("Sesi Aktif")};
+  for (int row = 0; row < rowNames.size(); ++row) {
+    m_sgStatus->setItem(row, 0, new QTableWidgetItem(rowNames[row]));
+    m_sgStatus->setItem(row, 1, new QTableWidgetItem());
+  }
+
+  auto* scrollBox = new QScrollArea(this);
+  scrollBox->setGeometry(272, 48, 308, 359);
+  scrollBox->setWidgetResizable(true);
+  scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollBox->setFrameShape(QFrame::NoFrame);
+  m_fpMon = new TileFlow;
+  m_fpMon->setObjectName(QStringLiteral("fpMon"));
+  m_fpMon->resize(311, 359);
+  scrollBox->setWidget(m_fpMon);
+
+  m_cbxTimer = new QComboBox(this);
+  m_cbxTimer->setObjectName(QStringLiteral("cbxTimer"));
+  m_cbxTimer->addItems({QStringLiteral("Manual"), QStringLiteral("5 detik"),
+                        QStringLiteral("10 detik"), QStringLiteral("30 detik"),
+                        QStringLiteral("1 menit"), QStringLiteral("5 menit")});
+  m_cbxTimer->setCurrentIndex(1);
+  m_cbxTimer->setGeometry(8, 379, 148, 24);
+
+  m_sbRefresh = new QToolButton(this);
+  m_sbRefresh->setObjectName(QStringLiteral("sbRefresh"));
+  m_sbRefresh->setText(QStringLiteral("Perbarui"));
+  m_sbRefresh->setGeometry(160, 376, 103, 29);
+  m_sbRefresh->setProperty(kTag, 0);  // the refresh's re-entry flag
+
+  m_tmrMon = new QTimer(this);
+  m_tmrMon->setObjectName(QStringLiteral("tmrMon"));
+  m_tmrMon->setInterval(5000);
+
+  connect(m_sbRefresh, &QToolButton::clicked, this, [this] { sbRefreshClick(); });
+  connect(m_tmrMon, &QTimer::timeout, this, [this] { sbRefreshClick(); });
+  connect(m_cbxTimer, &QComboBox::currentIndexChanged, this, [this] { cbxTimerChange(); });
+}
+
+QWidget* TF_Mon80::findChild(QWidget* tile, const QString& key) {
+  for (QObject* child : tile->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget && widget->property(kHint).toString() == key) return widget;
+  }
+  return nullptr;
+}
+
+void TF_Mon80::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_cbxTimer->currentIndex() <= 0) return;  // "Manual": the last refresh stays on show
+  m_tmrMon->start();
+  sbRefreshClick();
+}
+
+void TF_Mon80::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_tmrMon->stop();
+}
+
+void TF_Mon80::cbxTimerChange() {
+  const int item = m_cbxTimer->currentIndex();
+  if (item < 1 || item >= static_cast<int>(kTimerPeriodsMs.size())) {
+    m_tmrMon->stop();
+    return;
+  }
+  m_tmrMon->setInterval(kTimerPeriodsMs[static_cast<std::size_t>(item)]);
+  if (isVisible()) m_tmrMon->start();  // the timer never runs while the window is hidden
+}
+
+void TF_Mon80::sbRefreshClick() {
+  if (m_sbRefresh->property(kTag).toInt() > 0) return;
+  m_sbRefresh->setProperty(kTag, 1);
+  try {
+    const QDateTime now = m_sources.now();
+    int active = 0;
+    refreshTiles(active, now);
+    const QStringList values = monitorStatusValues(m_sources, active);
+    for (int row = 0; row < values.size(); ++row) m_sgStatus->item(row, 1)->setText(values[row]);
+  } catch (const std::exception& error) {
+    m_sources.log(QStringLiteral("sbRefresh Exception: ") + QString::fromUtf8(error.what()));
+  } catch (...) {
+    m_sources.log(QStringLiteral("sbRefresh Exception: unknown error"));
+  }
+  m_sbRefresh->setProperty(kTag, 0);
+}
+
+void TF_Mon80::refreshTiles(int& active, const QDateTime& now) {
+  QList<QWidget*> tiles;
+  QList<int> tileSlots;
+  for (QObject* child : m_fpMon->children()) {
+    auto* tile = qobject_cast<QFrame*>(child);
+    if (!tile || tile->property(kTag).toInt() == -1) continue;
+    tiles.append(tile);
+    tileSlots.append(tile->property(kTag).toInt());
+  }
+  const MonitorRefreshPlan plan = planMonitorRefresh(tileSlots, *m_sources.table);
+  for (int position : plan.removeTiles) delete tiles[position];  // its children go with it
+  for (QObject* child : m_fpMon->children()) {
+    auto* tile = qobject_cast<QFrame*>(child);
+    if (tile && tile->property(kTag).toInt() != -1) updateTile(tile, tile->property(kTag).toInt(), now);
+  }
+  for (int index : plan.newSlots) addTile(index, now);
+  active = plan.active();
+  m_fpMon->relayout();
+}
+
+void TF_Mon80::updateTile(QWidget* tile, int index, const QDateTime& now) {
+  const TileTexts texts = monitorTileTexts(*m_sources.table, index, now);
+  setTextIfChanged(findChild(tile, QStringLiteral("lbl1")), texts.lbl1);
+  setTextIfChanged(findChild(tile, QStringLiteral("lbl2")), texts.lbl2);
+  setTextIfChanged(findChild(tile, QStringLiteral("lbl3")), texts.lbl3);
+  setIconIfChanged(findChild(tile, QStringLiteral("icon")), texts.icon);
+}
+
+void TF_Mon80::addTile(int index, const QDateTime& now) {
+  const TileTexts texts = monitorTileTexts(*m_sources.table, index, now);
+  auto* tile = new QFrame(m_fpMon);
+  tile->setFixedSize(kTileWidth, kTileHeight);
+  tile->setFrameShape(QFrame::Box);
+  tile->setLineWidth(1);
+  tile->setAutoFillBackground(true);
+  QPalette white = tile->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  tile->setPalette(white);
+  QFont font = tile->font();
+  font.setPointSize(10);
+  tile->setFont(font);
+  tile->setProperty(kTag, index);
+
+  QLabel* lbl1 = makeKeyedLabel(tile, "lbl1");
+  lbl1->setText(texts.lbl1);
+  lbl1->move(3, 1);
+  lbl1->adjustSize();
+  QLabel* lbl2 = makeKeyedLabel(tile, "lbl2");
+  lbl2->setWordWrap(true);
+  lbl2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lbl2->setText(texts.lbl2);
+  lbl2->setGeometry(3, lbl1->geometry().bottom() + 1 + 5, kTileWidth - 6, 2 * lbl1->height());
+  QLabel* lbl3 = makeKeyedLabel(tile, "lbl3");
+  lbl3->setText(texts.lbl3);
+  lbl3->move(3, lbl2->geometry().bottom() + 1 + 3);
+  lbl3->adjustSize();
+  QLabel* icon = makeKeyedLabel(tile, "icon");
+  icon->setGeometry(kTileWidth - 67, kTileHeight - 67, 64, 64);
+  icon->setPixmap(monitorIcons().at(texts.icon));
+  icon->setProperty(kTag, texts.icon);
+  lbl3->raise();  // the login id stays readable over the icon's corner
+  tile->show();
+}
+
+}  // namespace console
