@@ -28,9 +28,9 @@ bool saveHttpdSettings(const QString& confPath, const QList<QPair<QString, QStri
 HttpdEntries parseHttpdLines(const QString& text);
 
 // Why an entry cannot go into srv.conf as exactly one directive, or empty when it can. The key
-// must be a directive name (letters, digits, ".", "_", "-"); the value must be empty or a single
-// lighttpd value: quoted text, a number, a variable name, a list in parentheses, joined with "+".
-// So no line break, stray quote or second "key = value" can ride in on a value.
+// must be a directive name (letters, digits, ".", "_", "-"); the value must hold no line break or
+// control character, no unclosed quote, no "{", "}" or "$" outside quotes, and no two values in a
+// row without an operator between them (where lighttpd would start a second directive).
 QString httpdEntryProblem(const QString& key, const QString& value);
 
 // The settings file of a console program: its path with the extension replaced by ".conf".

@@ -123,8 +123,11 @@ TEST(HttpdSettings, AnEntryMustBeOneDirective) {
       {"server.tag", "\"x\"\nserver.port = 81", false},
       {"server.tag", "\"x\"\rserver.port = 81", false},
       {"server.modules", "( \"a\" \"b\" )", false},
-      {"server.modules", "( \"a\"", false},
+      {"a", "b = c", true},  // lighttpd refuses it, but it adds no directive
       {"x", "{ }", false},
+      {"x", "1 $HTTP[\"url\"] =~ \"\"", false},
+      {"x", "( \"a\" ) ( \"b\" )", false},
+      {"x", "b c = d", false},
       {"a b", "1", false},
       {"$HTTP[\"url\"]", "1", false},
       {"server.modules +", "( \"mod_x\" )", false},
