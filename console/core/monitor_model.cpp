@@ -6,17 +6,17 @@
 
 namespace console {
 
-int monitorIconIndex(const QDateTime& fileTime, const QDateTime& now) {
-  const qint64 minutes = fileTime.secsTo(now) / 60;
-  if (minutes >= 10) return 2;
-  if (minutes >= 5) return 1;
+int monitorIconIndex(const QDateTime& fileTime, const IdleLimits& limits) {
+  // Whole minutes m >= 10 exactly when fileTime lies 600 s or more before now; likewise for 5.
+  if (fileTime <= limits.idle10) return 2;
+  if (fileTime <= limits.idle5) return 1;
   return 0;
 }
 
-TileTexts monitorTileTexts(const JtwSlotView& table, int index, const QDateTime& now) {
+TileTexts monitorTileTexts(const JtwSlotView& table, int index, const IdleLimits& limits) {
   const TJTWSlot& entry = table.slotAt(index);
   return {QStringLiteral("[%1] %2").arg(index + 1).arg(entry.ip_addr), entry.nama, entry.id_login,
-          monitorIconIndex(entry.fileTime, now)};
+          monitorIconIndex(entry.fileTime, limits)};
 }
 
 bool monitorSlotInUse(const JtwSlotView& table, int index) {

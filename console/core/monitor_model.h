@@ -26,9 +26,17 @@ struct MonitorSources {
   std::function<QDateTime()> now;
 };
 
+// The moments from which a session counts as idle 5 and 10 minutes, taken once per refresh:
+// comparing times is cheap, while turning each local time into seconds costs a time-zone lookup.
+struct IdleLimits {
+  explicit IdleLimits(const QDateTime& now) : idle5(now.addSecs(-5 * 60)), idle10(now.addSecs(-10 * 60)) {}
+  QDateTime idle5;
+  QDateTime idle10;
+};
+
 // Tile icon index: 0 active, 1 idle 5 minutes or more, 2 idle 10 minutes or more, from the whole
-// minutes between `fileTime` and `now`.
-int monitorIconIndex(const QDateTime& fileTime, const QDateTime& now);
+// minutes between `fileTime` and now.
+int monitorIconIndex(const QDateTime& fileTime, const IdleLimits& limits);
 
 struct TileTexts {
   QString lbl1;  // "[" + (index + 1) + "] " + ip_addr
@@ -37,7 +45,7 @@ struct TileTexts {
   int icon = 0;
 };
 
-TileTexts monitorTileTexts(const JtwSlotView& table, int index, const QDateTime& now);
+TileTexts monitorTileTexts(const JtwSlotView& table, int index, const IdleLimits& limits);
 
 // True when entry `index` lies in the table and is in use (stt 1 or more).
 bool monitorSlotInUse(const JtwSlotView& table, int index);

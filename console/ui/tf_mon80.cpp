@@ -16,6 +16,7 @@
 
 #include "console/ui/tf_autop_art.h"
 #include "console/ui/tf_mon80_flow.h"
+#include "console/ui/tf_mon80_tile.h"
 
 namespace console {
 namespace {
@@ -23,13 +24,14 @@ namespace {
 constexpr int kTileWidth = 140;
 constexpr int kTileHeight = 83;
 constexpr std::array<int, 6> kTimerPeriodsMs{0, 5000, 10000, 30000, 60000, 300000};
-const char* const kTag = "tag";    // the slot index of a tile, the icon index of its image
-const char* const kHint = "hint";  // the key that tells a tile's children apart
+const char* const kTag = "tag";  // the refresh button's re-entry flag
 
-QLabel* makeKeyedLabel(QWidget* tile, const char* key) {
-  auto* label = new QLabel(tile);
+template <typename Label = QLabel>
+Label* makeKeyedLabel(QWidget* tile, const char* key) {
+  auto* label = new Label(tile);
+  // The child's key ("lbl1", "lbl2", "lbl3", "icon") is its objectName: a lookup key that is
+  // never shown, unlike a tool tip.
   label->setObjectName(QString::fromLatin1(key));
-  label->setProperty(kHint, QString::fromLatin1(key));  // never shown: no tool tip is set
   return label;
 }
 
@@ -41,10 +43,10 @@ void setTextIfChanged(QWidget* widget, const QString& text) {
 }
 
 void setIconIfChanged(QWidget* widget, int icon) {
-  auto* image = qobject_cast<QLabel*>(widget);
-  if (!image || image->property(kTag).toInt() == icon) return;
+  auto* image = dynamic_cast<MonitorTileIcon*>(widget);
+  if (!image || image->tag == icon) return;
   image->setPixmap(monitorIcons().at(icon));
-  image->setProperty(kTag, icon);
+  image->tag = icon;
 }
 
 }  // namespace
@@ -127,7 +129,7 @@ TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
 QWidget* TF_Mon80::findChild(QWidget* tile, const QString& key) {
   for (QObject* child : tile->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && widget->property(kHint).toString() == key) return widget;
+    if (widget && widget->objectName() == key) return widget;
   }
   return nullptr;
 }
@@ -158,9 +160,9 @@ void TF_Mon80::sbRefreshClick() {
   if (m_sbRefresh->property(kTag).toInt() > 0) return;
   m_sbRefresh->setProperty(kTag, 1);
   try {
-    const QDateTime now = m_sources.now();
+    const IdleLimits limits(m_sources.now());
     int active = 0;
-    refreshTiles(active, now);
+    refreshTiles(active, limits);
     const QStringList values = monitorStatusValues(m_sources, active);
     for (int row = 0; row < values.size(); ++row) m_sgStatus->item(row, 1)->setText(values[row]);
   } catch (const std::exception& error) {
@@ -171,37 +173,39 @@ void TF_Mon80::sbRefreshClick() {
   m_sbRefresh->setProperty(kTag, 0);
 }
 
-void TF_Mon80::refreshTiles(int& active, const QDateTime& now) {
-  QList<QWidget*> tiles;
+void TF_Mon80::refreshTiles(int& active, const IdleLimits& limits) {
+  QList<MonitorTile*> tiles;
   QList<int> tileSlots;
   for (QObject* child : m_fpMon->children()) {
-    auto* tile = qobject_cast<QFrame*>(child);
-    if (!tile || tile->property(kTag).toInt() == -1) continue;
+    auto* tile = dynamic_cast<MonitorTile*>(child);
+    if (!tile || tile->tag == -1) continue;
     tiles.append(tile);
-    tileSlots.append(tile->property(kTag).toInt());
+    tileSlots.append(tile->tag);
   }
   const MonitorRefreshPlan plan = planMonitorRefresh(tileSlots, *m_sources.table);
-  for (int position : plan.removeTiles) delete tiles[position];  // its children go with it
-  for (QObject* child : m_fpMon->children()) {
-    auto* tile = qobject_cast<QFrame*>(child);
-    if (tile && tile->property(kTag).toInt() != -1) updateTile(tile, tile->property(kTag).toInt(), now);
+  for (int position : plan.removeTiles) {
+    delete tiles[position];  // its children go with it
+    tiles[position] = nullptr;
   }
-  for (int index : plan.newSlots) addTile(index, now);
+  for (MonitorTile* tile : tiles) {
+    if (tile) updateTile(tile, tile->tag, limits);
+  }
+  for (int index : plan.newSlots) addTile(index, limits);
   active = plan.active();
-  m_fpMon->relayout();
+  if (!plan.removeTiles.isEmpty() || !plan.newSlots.isEmpty()) m_fpMon->relayout();
 }
 
-void TF_Mon80::updateTile(QWidget* tile, int index, const QDateTime& now) {
-  const TileTexts texts = monitorTileTexts(*m_sources.table, index, now);
+void TF_Mon80::updateTile(QWidget* tile, int index, const IdleLimits& limits) {
+  const TileTexts texts = monitorTileTexts(*m_sources.table, index, limits);
   setTextIfChanged(findChild(tile, QStringLiteral("lbl1")), texts.lbl1);
   setTextIfChanged(findChild(tile, QStringLiteral("lbl2")), texts.lbl2);
   setTextIfChanged(findChild(tile, QStringLiteral("lbl3")), texts.lbl3);
   setIconIfChanged(findChild(tile, QStringLiteral("icon")), texts.icon);
 }
 
-void TF_Mon80::addTile(int index, const QDateTime& now) {
-  const TileTexts texts = monitorTileTexts(*m_sources.table, index, now);
-  auto* tile = new QFrame(m_fpMon);
+void TF_Mon80::addTile(int index, const IdleLimits& limits) {
+  const TileTexts texts = monitorTileTexts(*m_sources.table, index, limits);
+  auto* tile = new MonitorTile(index, m_fpMon);
   tile->setFixedSize(kTileWidth, kTileHeight);
   tile->setFrameShape(QFrame::Box);
   tile->setLineWidth(1);
@@ -212,7 +216,6 @@ void TF_Mon80::addTile(int index, const QDateTime& now) {
   QFont font = tile->font();
   font.setPointSize(10);
   tile->setFont(font);
-  tile->setProperty(kTag, index);
 
   QLabel* lbl1 = makeKeyedLabel(tile, "lbl1");
   lbl1->setText(texts.lbl1);
@@ -227,10 +230,10 @@ void TF_Mon80::addTile(int index, const QDateTime& now) {
   lbl3->setText(texts.lbl3);
   lbl3->move(3, lbl2->geometry().bottom() + 1 + 3);
   lbl3->adjustSize();
-  QLabel* icon = makeKeyedLabel(tile, "icon");
+  auto* icon = makeKeyedLabel<MonitorTileIcon>(tile, "icon");
   icon->setGeometry(kTileWidth - 67, kTileHeight - 67, 64, 64);
   icon->setPixmap(monitorIcons().at(texts.icon));
-  icon->setProperty(kTag, texts.icon);
+  icon->tag = texts.icon;
   lbl3->raise();  // the login id stays readable over the icon's corner
   tile->show();
 }

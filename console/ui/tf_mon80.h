@@ -37,9 +37,9 @@ class TF_Mon80 : public QWidget {
   void hideEvent(QHideEvent* event) override;  // FormHide, FormClose
 
  private:
-  void refreshTiles(int& active, const QDateTime& now);
-  void updateTile(QWidget* tile, int index, const QDateTime& now);
-  void addTile(int index, const QDateTime& now);
+  void refreshTiles(int& active, const IdleLimits& limits);
+  void updateTile(QWidget* tile, int index, const IdleLimits& limits);
+  void addTile(int index, const IdleLimits& limits);
 
   MonitorSources m_sources;
   QTableWidget* m_sgStatus;

@@ -18,7 +18,8 @@ TEST(MonitorModel, IconFollowsWholeIdleMinutes) {
       {0, 0}, {299, 0}, {300, 1}, {599, 1}, {600, 2}, {899, 2}, {-30, 0}};
   for (const auto& [seconds, icon] : idleSecondsToIcon) {
     SCOPED_TRACE(seconds);
-    EXPECT_EQ(monitorIconIndex(kNow.addSecs(-seconds), kNow), icon);
+    EXPECT_EQ(monitorIconIndex(kNow.addSecs(-seconds), IdleLimits(kNow)), icon);
+    EXPECT_EQ(monitorIconIndex(kNow.toUTC().addSecs(-seconds), IdleLimits(kNow)), icon);
   }
 }
 
@@ -66,7 +67,7 @@ TEST(MonitorModel, RefreshKeepsTilesInUseDropsFreedOnesAndAddsNewOnesInSlotOrder
   MonitorRefreshPlan first = planMonitorRefresh({}, table);
   EXPECT_EQ(first.newSlots, (QList<int>{0, 3}));
   EXPECT_EQ(first.active(), 2);
-  EXPECT_EQ(monitorTileTexts(table, 3, kNow).lbl1, "[4] 10.0.0.4");
+  EXPECT_EQ(monitorTileTexts(table, 3, IdleLimits(kNow)).lbl1, "[4] 10.0.0.4");
 
   table.clear(0);
   table.fill(1, 120, "10.0.0.2", "Citra", "u2", kNow);

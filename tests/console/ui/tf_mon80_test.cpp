@@ -2,6 +2,8 @@
 // freed, reused and added; icons by idle time; the status rows; the timer and its periods.
 #include "console/ui/tf_mon80.h"
 
+#include "console/ui/tf_mon80_tile.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -52,7 +54,7 @@ struct Monitor : ::testing::Test {
     auto* label = qobject_cast<QLabel*>(TF_Mon80::findChild(tile, key));
     return label ? label->text() : QStringLiteral("<none>");
   }
-  int icon(QFrame* tile) { return TF_Mon80::findChild(tile, "icon")->property("tag").toInt(); }
+  int icon(QFrame* tile) { return dynamic_cast<MonitorTileIcon&>(*TF_Mon80::findChild(tile, "icon")).tag; }
   QString row(int r) { return mon.findChild<QTableWidget*>("sgStatus")->item(r, 1)->text(); }
   QStringList firstLines() {
     QStringList lines;
