@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,25 @@ TEST(TF_AutoP, IsFreedWhenClosed) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(d.dialog.isNull());
   EXPECT_EQ(d.serverIP, "10.0.0.2");  // the close icon changes nothing
+}
+
+TEST(TF_AutoP, ConfOpensTheWebServerSettingsDialogModallyOverIt) {
+  AutoPDialog d("10.0.0.2");
+  d.dialog->show();
+  QString opened;
+  QObject* ownerOfOpened = nullptr;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    opened = modal->objectName();
+    ownerOfOpened = modal->parent();
+    modal->close();
+  });
+  d.dialog->findChild<QToolButton*>("sbConf")->click();
+  EXPECT_EQ(opened, "F_ConfJTW");
+  EXPECT_EQ(ownerOfOpened, d.dialog.data());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(d.dialog->findChildren<QDialog*>().isEmpty()) << "freed when closed";
 }
 
 TEST(TF_AutoP, Screenshot) {
