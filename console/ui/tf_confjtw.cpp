@@ -29,7 +29,7 @@ TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked
   setObjectName(QStringLiteral("F_ConfJTW"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);  // FormClose: freed when closed
-  resize(437, 286);
+  setFixedSize(437, 286);  // a tool window's border: not sizeable
 
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));

@@ -94,6 +94,7 @@ TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
   }
 
   auto* scrollBox = new QScrollArea(this);
+  m_scrollBox = scrollBox;
   scrollBox->setGeometry(272, 48, 308, 359);
   scrollBox->setWidgetResizable(true);
   scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -144,6 +145,17 @@ void TF_Mon80::showEvent(QShowEvent* event) {
 void TF_Mon80::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   m_tmrMon->stop();
+}
+
+void TF_Mon80::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Anchors of the design size 582 x 409: the grid grows down, the tile area both ways, and the
+  // period box and the button keep to the bottom.
+  const int grow = height() - 409;
+  m_sgStatus->resize(260, std::max(0, 296 + grow));
+  m_scrollBox->resize(std::max(0, width() - 582 + 308), std::max(0, 359 + grow));
+  m_cbxTimer->move(8, 379 + grow);
+  m_sbRefresh->move(160, 376 + grow);
 }
 
 void TF_Mon80::cbxTimerChange() {

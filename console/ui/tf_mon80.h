@@ -35,6 +35,7 @@ class TF_Mon80 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;  // FormShow
   void hideEvent(QHideEvent* event) override;  // FormHide, FormClose
+  void resizeEvent(QResizeEvent* event) override;  // the controls' anchors
 
  private:
   void refreshTiles(int& active, const IdleLimits& limits);
@@ -43,6 +44,7 @@ class TF_Mon80 : public QWidget {
 
   MonitorSources m_sources;
   QTableWidget* m_sgStatus;
+  QWidget* m_scrollBox;
   TileFlow* m_fpMon;
   QComboBox* m_cbxTimer;
   QToolButton* m_sbRefresh;
