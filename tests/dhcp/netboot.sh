@@ -66,8 +66,10 @@ else
   cp /usr/lib/PXELINUX/pxelinux.0 /usr/lib/syslinux/modules/bios/ldlinux.c32 "$work/console/pxe/"
 fi
 marker=OVL-PXE-MARKER-$id
-# Every name under pxelinux.cfg/ is served from pxe/default.
-printf 'SERIAL 0 115200\nPROMPT 0\nTIMEOUT 0\nSAY %s\nDEFAULT local\nLABEL local\n  LOCALBOOT 0\n' "$marker" >"$work/console/pxe/default"
+# Every name under pxelinux.cfg/ is served from pxe/default. Its default entry names a kernel that
+# is not there, so pxelinux prints "Could not find kernel image: <marker>" on the serial line
+# (its requests for that name count as refused). OVL_NETBOOT_CFG replaces the file (%s: marker).
+printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker" >"$work/console/pxe/default"
 printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
   $server $server $server >"$work/temp/ovl_dhcp.ini"
 
@@ -124,10 +126,10 @@ accel=tcg; [ -w /dev/kvm ] && accel=kvm
 ip netns exec "$srv" qemu-system-x86_64 -accel $accel -m 256 -display none -no-reboot -boot n \
   -netdev tap,id=n0,ifname=ovl-nb-tap,script=no,downscript=no -device e1000,netdev=n0 \
   -serial file:"$work/serial" -monitor none >"$work/qemu.log" 2>&1 & qemu=$!; pids+=($qemu)
-deadline=$((start + 120000))
+deadline=$((start + ${OVL_NETBOOT_WAIT_MS:-120000}))
 while ! grep -qa "$marker" "$work/serial" 2>/dev/null; do
   kill -0 $qemu 2>/dev/null || fail "qemu ended: $(cat "$work/qemu.log")"
-  [ "$(now_ms)" -lt $deadline ] || fail "no marker within 120 s; serial: $(tail -c 500 "$work/serial" 2>/dev/null)"
+  [ "$(now_ms)" -lt $deadline ] || fail "no marker within ${OVL_NETBOOT_WAIT_MS:-120000} ms; serial: $(tail -c 500 "$work/serial" 2>/dev/null)"
   sleep 0.1
 done
 marker_ms=$(( $(now_ms) - start ))
