@@ -43,16 +43,16 @@ server=192.168.16.1
 if [ "$mode" = udhcpc ]; then
   ip netns add "$cli"
   ip -n "$cli" link set lo up
-  ip link add ovl-nb-s type veth peer name ovl-nb-c
-  ip link set ovl-nb-s netns "$srv"
-  ip link set ovl-nb-c netns "$cli"
-  ip -n "$srv" addr add $server/24 dev ovl-nb-s
-  ip -n "$srv" link set ovl-nb-s up
-  ip -n "$cli" link set ovl-nb-c up
+  ip link add ovl-s-$id type veth peer name ovl-c-$id
+  ip link set ovl-s-$id netns "$srv"
+  ip link set ovl-c-$id netns "$cli"
+  ip -n "$srv" addr add $server/24 dev ovl-s-$id
+  ip -n "$srv" link set ovl-s-$id up
+  ip -n "$cli" link set ovl-c-$id up
 else
-  ip -n "$srv" tuntap add ovl-nb-tap mode tap || skip "tap devices are not permitted here"
-  ip -n "$srv" addr add $server/24 dev ovl-nb-tap
-  ip -n "$srv" link set ovl-nb-tap up
+  ip -n "$srv" tuntap add ovl-t-$id mode tap || skip "tap devices are not permitted here"
+  ip -n "$srv" addr add $server/24 dev ovl-t-$id
+  ip -n "$srv" link set ovl-t-$id up
 fi
 
 # The console folder with the boot file server and its boot folder; the TEMP folder with the
@@ -95,7 +95,7 @@ if [ "$mode" = udhcpc ]; then
 echo "ip=\$ip siaddr=\$siaddr boot_file=\$boot_file tftp=\$tftp subnet=\$subnet" >"$work/lease"
 SCRIPT
   chmod +x "$work/lease.sh"
-  ip netns exec "$cli" busybox udhcpc -i ovl-nb-c -f -q -n -t 10 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
+  ip netns exec "$cli" busybox udhcpc -i ovl-c-$id -f -q -n -t 10 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
     fail "udhcpc got no lease"
   lease_ms=$(( $(now_ms) - start ))
   read -r lease <"$work/lease"
@@ -106,7 +106,7 @@ SCRIPT
   [ "$siaddr" = $server ] || fail "next server $siaddr"
   [ "$boot_file" = pxelinux.0 ] || fail "boot file $boot_file"
   [ "$tftp" = $server ] || fail "option 66 $tftp"
-  ip -n "$cli" addr add "$ip/24" dev ovl-nb-c
+  ip -n "$cli" addr add "$ip/24" dev ovl-c-$id
   (cd "$work" && ip netns exec "$cli" tftp $server -m binary -c get pxelinux.0 fetched) || fail "TFTP fetch failed"
   cmp -s "$work/fetched" "$work/console/pxe/pxelinux.0" || fail "fetched file differs"
   sleep 0.2
@@ -124,7 +124,7 @@ fi
 # qemu: stop it as soon as the marker shows on its serial line.
 accel=tcg; [ -w /dev/kvm ] && accel=kvm
 ip netns exec "$srv" qemu-system-x86_64 -accel $accel -m 256 -display none -no-reboot -boot n \
-  -netdev tap,id=n0,ifname=ovl-nb-tap,script=no,downscript=no -device e1000,netdev=n0 \
+  -netdev tap,id=n0,ifname=ovl-t-$id,script=no,downscript=no -device e1000,netdev=n0 \
   -serial file:"$work/serial" -monitor none >"$work/qemu.log" 2>&1 & qemu=$!; pids+=($qemu)
 deadline=$((start + ${OVL_NETBOOT_WAIT_MS:-120000}))
 while ! grep -qa "$marker" "$work/serial" 2>/dev/null; do

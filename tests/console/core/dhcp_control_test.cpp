@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "console/core/dhcp_control.h"
 #include "tests/console/support/scripted_prompter.h"
@@ -203,6 +204,46 @@ TEST_F(DhcpControlTest, FailuresKeepTheButtonsAsTheyWereAndDisabled) {
   EXPECT_THROW(control.btnDHCPClick(), std::runtime_error);
   EXPECT_EQ(dhcp.starts, starts);
   EXPECT_EQ(state(), "Aktifkan/0/off Aktifkan/0/off set");
+}
+
+// The real children: the program written from its bytes runs with its argument, the boot file
+// server gets the window handle, and stopping ends both and removes the files.
+TEST(DhcpControlChildren, RealProgramsStartAndStop) {
+  QTemporaryDir temp, consoleFolder;
+  qputenv("TEMP", temp.path().toUtf8());
+  QString tftpArgs = consoleFolder.path() + "/tftpd.args";
+  {
+    QFile tftpd(consoleFolder.path() + "/ovl_tftpd.exe");
+    ASSERT_TRUE(tftpd.open(QIODevice::WriteOnly));
+    tftpd.write(("#!/bin/sh\necho \"$@\" >" + tftpArgs + "\nexec sleep 30\n").toUtf8());
+    tftpd.close();
+    tftpd.setPermissions(tftpd.permissions() | QFileDevice::ExeOwner);
+  }
+  TKMod kmod;
+  kmod.setConsoleFolder(consoleFolder.path() + "/");
+  testing::ScriptedPrompter prompter;
+  QtChildProcess dhcp, tftp;
+  DhcpControl control(kmod, prompter, dhcp, tftp);
+  control.setDhcpProgram([] { return QByteArray("#!/bin/sh\n[ \"$1\" = -v ] && exec sleep 30\n"); });
+  control.setWindowHandle(123456);
+  control.setSettings(k24);
+  control.killTask = [](const QString&) {};
+  control.setServerButtonsEnabled(true);
+
+  control.btnPXEClick();
+  EXPECT_TRUE(dhcp.running());
+  EXPECT_TRUE(tftp.running());
+  for (int i = 0; i < 50 && !QFile::exists(tftpArgs); ++i) QThread::msleep(20);
+  QFile args(tftpArgs);
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(args.readAll(), "123456\n");
+
+  control.btnPXEClick();
+  EXPECT_FALSE(dhcp.running());
+  EXPECT_FALSE(tftp.running());
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+  qunsetenv("TEMP");
 }
 
 }  // namespace
