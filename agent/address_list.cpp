@@ -30,7 +30,8 @@ int runAgent(const std::vector<std::string>& args, AdapterSource& source, std::o
   if (args.size() != 1 || args[0] != "ip") return 0;
   out << addressList(source.adapterAddresses());
   out.flush();
-  return 0;
+  // Output that could not be written (a full disk, a closed pipe) ends the run as a failure.
+  return out ? 0 : 1;
 }
 
 }  // namespace agent

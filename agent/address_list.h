@@ -17,7 +17,8 @@ bool isUsableAddress(const std::string& address);
 std::string addressList(const std::vector<std::string>& adapterAddresses);
 
 // The whole program: with exactly the one argument "ip" it writes the address list of `source`
-// to `out`; any other command line writes nothing. The exit code is 0 either way.
+// to `out`; any other command line writes nothing. The exit code is 0 either way, unless the
+// list could not be written out whole: then it is 1.
 int runAgent(const std::vector<std::string>& args, AdapterSource& source, std::ostream& out);
 
 }  // namespace agent

@@ -63,4 +63,22 @@ TEST(AgentCommandLine, OnlyTheSingleLowerCaseIpSelectsTheMode) {
   }
 }
 
+// An output stream whose every write fails, as a full disk or a closed pipe makes it.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(AgentOutput, UnwritableOutputEndsWithNonZeroExit) {
+  FailingBuffer buffer;
+  std::ostream out(&buffer);
+  FakeAdapters adapters({"192.168.1.10"});
+  EXPECT_NE(agent::runAgent({"ip"}, adapters, out), 0);
+  // Nothing to write is no failure, even on such a stream.
+  FakeAdapters none({});
+  std::ostream empty(&buffer);
+  EXPECT_EQ(agent::runAgent({"ip"}, none, empty), 0);
+}
+
 }  // namespace

@@ -19,13 +19,16 @@ struct RunResult {
   int exitCode = -1;
 };
 
-RunResult runAgentProgram(const std::vector<std::string>& args) {
+RunResult runAgentProgram(const std::vector<std::string>& args, const char* outputFile = nullptr) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   ::posix_spawn_file_actions_addclose(&actions, fds[0]);
+  if (outputFile != nullptr) {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile, O_WRONLY, 0);
+  }
   std::vector<char*> argv{const_cast<char*>("ovl_agent.exe")};
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -68,6 +71,14 @@ TEST(AgentProgram, OtherCommandLinesPrintNothingAndExitZero) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
   }
+}
+
+TEST(AgentProgram, OutputThatCannotBeWrittenGivesNonZeroExit) {
+  if (agent::addressList(agent::systemAdapters()->adapterAddresses()).empty()) {
+    GTEST_SKIP() << "this machine has no usable address, so the agent has nothing to write";
+  }
+  EXPECT_NE(runAgentProgram({"ip"}, "/dev/full").exitCode, 0);
+  EXPECT_EQ(runAgentProgram({"ip"}).exitCode, 0);
 }
 
 }  // namespace

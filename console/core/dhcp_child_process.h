@@ -1,0 +1,35 @@
+// A child program that the console starts, polls and terminates (the DHCP server and the boot
+// file server): hidden, no pipes, not waited for. Tests put a fake in its place.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace console {
+
+class ChildProcess {
+ public:
+  virtual ~ChildProcess() = default;
+  // Throws std::runtime_error when the program cannot be started.
+  virtual void start(const QString& program, const QStringList& arguments) = 0;
+  virtual bool running() = 0;
+  // Ends the process at once, as Windows' TerminateProcess does.
+  virtual void terminate() = 0;
+};
+
+// The real one, on QProcess, with every standard stream on the null device.
+class QtChildProcess : public ChildProcess {
+ public:
+  QtChildProcess();
+  ~QtChildProcess() override;
+  void start(const QString& program, const QStringList& arguments) override;
+  bool running() override;
+  void terminate() override;
+  qint64 processId() const { return m_process.processId(); }
+
+ private:
+  QProcess m_process;
+};
+
+}  // namespace console

@@ -1,0 +1,76 @@
+// The DHCP and network boot buttons of the main window as plain state: btnDHCPClick and
+// btnPXEClick start and stop ovl_dhcp.exe (written into the TEMP folder with its INI) and
+// ovl_tftpd.exe (from the console folder), and keep the captions, Tags and Enabled flags.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+#include "console/core/boot_status.h"
+#include "console/core/dhcp_child_process.h"
+#include "console/core/dhcp_ini.h"
+#include "console/core/kmod.h"
+#include "console/core/prompter.h"
+
+namespace console {
+
+struct ButtonState {
+  QString caption = QStringLiteral("Aktifkan");
+  int tag = 0;
+  bool enabled = false;  // disabled at design time
+};
+
+struct DhcpButtons {
+  ButtonState btnDHCP;
+  ButtonState btnPXE;
+  bool btnSetDHCPEnabled = true;
+};
+
+class DhcpControl {
+ public:
+  DhcpControl(TKMod& kmod, Prompter& prompter, ChildProcess& prcDHCP, ChildProcess& prcTFTP);
+
+  // The bytes of the resource win32dhcp, asked for at every start of the DHCP server.
+  void setDhcpProgram(std::function<QByteArray()> programBytes) { m_programBytes = std::move(programBytes); }
+  // The main window's handle, the boot file server's only argument.
+  void setWindowHandle(quint64 handle) { m_windowHandle = handle; }
+  // The settings dialog's values (cbServer and addrList), read at each start.
+  void setSettings(const DhcpSettings& settings) { m_settings = settings; }
+  // The settings dialog's validate locks both buttons and unlocks them when it succeeds.
+  void setServerButtonsEnabled(bool enabled);
+
+  // Hooks the window fills; the defaults run the Qt event loop once, sleep the thread, and
+  // end programs by name with TKMod::doKillTask.
+  std::function<void()> processEvents;
+  std::function<void(int)> sleepMs;
+  std::function<void(const QString&)> killTask;
+
+  // TEMP folder + "ovl_dhcp.exe".
+  QString dhcpExe() const;
+
+  // Both handlers catch nothing: a file that cannot be written or a program that cannot be
+  // started throws, and the buttons keep their earlier captions and Tags and stay disabled.
+  void btnDHCPClick();
+  void btnPXEClick();
+
+  const DhcpButtons& buttons() const { return m_buttons; }
+  BootStatus& bootStatus() { return m_bootStatus; }
+
+ private:
+  void stopChild(ChildProcess& child);
+  void writeFile(const QString& path, const QByteArray& content, bool executable);
+
+  TKMod& m_kmod;
+  Prompter& m_prompter;
+  ChildProcess& m_prcDHCP;
+  ChildProcess& m_prcTFTP;
+  std::function<QByteArray()> m_programBytes;
+  quint64 m_windowHandle = 0;
+  DhcpSettings m_settings;
+  DhcpButtons m_buttons;
+  BootStatus m_bootStatus;
+};
+
+}  // namespace console

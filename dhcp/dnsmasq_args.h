@@ -1,0 +1,21 @@
+// The dnsmasq command line that gives the service an INI describes, and nothing more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dhcp/ini.h"
+
+namespace dhcp {
+
+struct LaunchPlace {
+  std::string interfaceName;  // the interface that holds the listen address
+  std::string leaseFile;      // beside the program, in the TEMP folder
+  std::string userName;       // the user dnsmasq already runs as: no change of user
+};
+
+// dnsmasq's arguments after argv[0]: DHCP only (DNS off), in the foreground, no system
+// configuration file, no PID file, leases in `place.leaseFile`.
+std::vector<std::string> dnsmasqArguments(const DhcpSettings& settings, const LaunchPlace& place);
+
+}  // namespace dhcp

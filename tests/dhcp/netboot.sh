@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Network boot end to end inside network namespaces that this script makes: ovl_dhcp.exe (over
+# dnsmasq) and ovl_tftpd.exe serve a boot folder, and a client boots from them.
+#   netboot.sh udhcpc STAGE LISTENER   busybox udhcpc in a second namespace (veth pair) takes a
+#                                      lease, then fetches the boot file over TFTP
+#   netboot.sh qemu STAGE LISTENER     qemu-system-x86_64 with its iPXE ROM on a tap device loads
+#                                      pxelinux.0, which prints a marker on the serial line
+# STAGE holds ovl_dhcp.exe and ovl_tftpd.exe; LISTENER is boot_status_listener (the window that
+# counts the boot file server's reports). Exits 77 (skip) where it cannot run, with the reason.
+# Prints the figures: time to the first lease, time to the marker, granted and refused requests.
+set -euo pipefail
+mode=$1 stage=$2 listener=$3
+
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "needs root to make network namespaces"
+for tool in ip dnsmasq; do command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || skip "$tool is not installed"; done
+case $mode in
+  udhcpc) command -v busybox >/dev/null || skip "busybox (udhcpc) is not installed"
+          command -v tftp >/dev/null || skip "tftp (tftp-hpa) is not installed" ;;
+  qemu) command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86 is not installed"
+        [ -f /usr/lib/PXELINUX/pxelinux.0 ] || skip "pxelinux is not installed"
+        [ -f /usr/lib/syslinux/modules/bios/ldlinux.c32 ] || skip "syslinux-common is not installed" ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+
+id=$$
+srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
+work=$(mktemp -d /tmp/ovl-netboot-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  ip netns del "$srv" 2>/dev/null || true
+  ip netns del "$cli" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+ip netns add "$srv" 2>/dev/null || skip "network namespaces are not permitted here (ip netns add failed)"
+ip -n "$srv" link set lo up
+
+# The test network: the server at .1 of a /24 that exists only inside these namespaces.
+server=192.168.16.1
+if [ "$mode" = udhcpc ]; then
+  ip netns add "$cli"
+  ip -n "$cli" link set lo up
+  ip link add ovl-s-$id type veth peer name ovl-c-$id
+  ip link set ovl-s-$id netns "$srv"
+  ip link set ovl-c-$id netns "$cli"
+  ip -n "$srv" addr add $server/24 dev ovl-s-$id
+  ip -n "$srv" link set ovl-s-$id up
+  ip -n "$cli" link set ovl-c-$id up
+else
+  ip -n "$srv" tuntap add ovl-t-$id mode tap || skip "tap devices are not permitted here"
+  ip -n "$srv" addr add $server/24 dev ovl-t-$id
+  ip -n "$srv" link set ovl-t-$id up
+fi
+
+# The console folder with the boot file server and its boot folder; the TEMP folder with the
+# DHCP server and the INI that the console writes for network boot.
+mkdir -p "$work/console/pxe" "$work/temp"
+cp "$stage/ovl_tftpd.exe" "$work/console/"
+cp "$stage/ovl_dhcp.exe" "$work/temp/"
+if [ "$mode" = udhcpc ]; then
+  head -c 30000 /dev/urandom >"$work/console/pxe/pxelinux.0"
+else
+  cp /usr/lib/PXELINUX/pxelinux.0 /usr/lib/syslinux/modules/bios/ldlinux.c32 "$work/console/pxe/"
+fi
+marker=OVL-PXE-MARKER-$id
+# Every name under pxelinux.cfg/ is served from pxe/default. Its default entry names a kernel that
+# is not there, so pxelinux prints "Could not find kernel image: <marker>" on the serial line
+# (its requests for that name count as refused). OVL_NETBOOT_CFG replaces the file (%s: marker).
+printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker" >"$work/console/pxe/default"
+printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
+  $server $server $server >"$work/temp/ovl_dhcp.ini"
+
+now_ms() { date +%s%3N; }
+handle=$((7000000 + id))
+ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
+sleep 0.2
+ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
+start=$(now_ms)
+ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & dhcp_pid=$!; pids+=($dhcp_pid)
+sleep 0.3
+if ! kill -0 $dhcp_pid 2>/dev/null; then echo "FAIL: ovl_dhcp.exe ended: $(cat "$work/dhcp.err")"; exit 1; fi
+# It runs under its own name, so ending it by that name ends the service.
+argv0=$(tr '\0' '\n' </proc/$dhcp_pid/cmdline | head -n 1)
+[ "$(basename "$argv0")" = ovl_dhcp.exe ] || { echo "FAIL: argv[0] is $argv0"; exit 1; }
+
+fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1; }
+
+if [ "$mode" = udhcpc ]; then
+  cat >"$work/lease.sh" <<SCRIPT
+#!/bin/sh
+[ "\$1" = bound ] || exit 0
+echo "ip=\$ip siaddr=\$siaddr boot_file=\$boot_file tftp=\$tftp subnet=\$subnet" >"$work/lease"
+SCRIPT
+  chmod +x "$work/lease.sh"
+  ip netns exec "$cli" busybox udhcpc -i ovl-c-$id -f -q -n -t 10 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
+    fail "udhcpc got no lease"
+  lease_ms=$(( $(now_ms) - start ))
+  read -r lease <"$work/lease"
+  echo "lease: $lease"
+  eval "$lease"
+  case $ip in 192.168.16.*) ;; *) fail "address $ip outside the range" ;; esac
+  [ "$ip" != 192.168.16.0 ] && [ "$ip" != 192.168.16.255 ] && [ "$ip" != $server ] || fail "address $ip may not be handed out"
+  [ "$siaddr" = $server ] || fail "next server $siaddr"
+  [ "$boot_file" = pxelinux.0 ] || fail "boot file $boot_file"
+  [ "$tftp" = $server ] || fail "option 66 $tftp"
+  ip -n "$cli" addr add "$ip/24" dev ovl-c-$id
+  (cd "$work" && ip netns exec "$cli" tftp $server -m binary -c get pxelinux.0 fetched) || fail "TFTP fetch failed"
+  cmp -s "$work/fetched" "$work/console/pxe/pxelinux.0" || fail "fetched file differs"
+  sleep 0.2
+  last=$(tail -n 1 "$work/counts")
+  [ "$last" = "granted=1 refused=--- last=$ip" ] || fail "counters: $last"
+  echo "figures: first lease after ${lease_ms} ms; boot file requests: $last"
+  # Ending the program by its name ends the DHCP service.
+  ip netns exec "$srv" "$stage/taskkill" /IM ovl_dhcp.exe /F >/dev/null 2>&1 || true
+  sleep 0.3
+  kill -0 $dhcp_pid 2>/dev/null && fail "ovl_dhcp.exe still runs after taskkill"
+  echo "PASS"
+  exit 0
+fi
+
+# qemu: stop it as soon as the marker shows on its serial line.
+accel=tcg; [ -w /dev/kvm ] && accel=kvm
+ip netns exec "$srv" qemu-system-x86_64 -accel $accel -m 256 -display none -no-reboot -boot n \
+  -netdev tap,id=n0,ifname=ovl-t-$id,script=no,downscript=no -device e1000,netdev=n0 \
+  -serial file:"$work/serial" -monitor none >"$work/qemu.log" 2>&1 & qemu=$!; pids+=($qemu)
+deadline=$((start + ${OVL_NETBOOT_WAIT_MS:-120000}))
+while ! grep -qa "$marker" "$work/serial" 2>/dev/null; do
+  kill -0 $qemu 2>/dev/null || fail "qemu ended: $(cat "$work/qemu.log")"
+  [ "$(now_ms)" -lt $deadline ] || fail "no marker within ${OVL_NETBOOT_WAIT_MS:-120000} ms; serial: $(tail -c 500 "$work/serial" 2>/dev/null)"
+  sleep 0.1
+done
+marker_ms=$(( $(now_ms) - start ))
+kill -9 $qemu
+sleep 0.2
+last=$(tail -n 1 "$work/counts")
+case $last in granted=[1-9]*) ;; *) fail "no granted request counted: $last" ;; esac
+echo "figures: marker after ${marker_ms} ms (accel $accel); boot file requests: $last"
+echo "PASS"
