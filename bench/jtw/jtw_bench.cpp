@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSessions = 1000;
+int kSessions = 1000;  // the second argument changes it
 constexpr std::size_t kQuestionSetBytes = 190 * 1024;
 
 double median(std::vector<double> values) {
@@ -52,6 +52,7 @@ void setAllTimes(const QStringList& files, const QDateTime& when) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  if (argc > 2) kSessions = std::max(1, std::atoi(argv[2]));
   common::profile().console = true;
   common::profile().logSink = [](const std::string&) {};
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) unchanged.push_back(timeTick(jtw));
 
   std::vector<double> changed;
-  for (int i = 0; i < std::max(3, runs / 10); ++i) {
+  for (int i = 0; i < 5; ++i) {
     written = written.addSecs(2);
     setAllTimes(files, written);
     changed.push_back(timeTick(jtw));

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <malloc.h>
+
 #include <exception>
 
 #include "console/core/kmod.h"
@@ -17,6 +19,11 @@ constexpr int kTimerMs = 3000;
 }  // namespace
 
 TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
+  // A tick opens session files of a few hundred KB one after another. Keep blocks of that size
+  // on the heap and do not hand memory back after each file: otherwise every file costs fresh
+  // pages from the system, about four times the work of reading it.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   // DataModuleCreate: the table and the counters start cleared; the timer ticks from now on.
   flushJTW();
   m_cacheCount = 0;

@@ -1,14 +1,18 @@
 // One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
 // running exams, the resend of one kept result, and the slot sweep.
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <boost/json.hpp>
 
+#include <sys/stat.h>
+
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "common/encode.h"
 #include "common/envelope.h"
@@ -46,6 +50,38 @@ qint32 numberOf(const boost::json::object& session, const char* name) {
   return common::questionset::readInt32(common::questionset::member(session, name), name);
 }
 
+// A directory entry's kind, last-write time and size, read from the file system without the
+// local-time conversions that QFileInfo's times make (they dominated a tick of unchanged files).
+struct FileStamp {
+  bool regularFile = false;
+  qint64 writtenMs = 0;
+  qint64 size = 0;
+};
+
+FileStamp stampOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return {true, static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
+          static_cast<qint64>(info.st_size)};
+}
+
+// Whole seconds of a millisecond time, rounded down also before 1970.
+qint64 secondsOf(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+// Names of the files in a folder, sorted; none when the folder is missing. The kind comes from
+// the directory listing itself, so listing costs no look-up per file.
+QStringList entryNames(const QString& folder) {
+  QStringList names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(QFile::encodeName(folder).constData(), error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kindError;
+    if (it->is_regular_file(kindError)) names << QFile::decodeName(it->path().filename().c_str());
+  }
+  names.sort();
+  return names;
+}
+
 // Deletes an idle session file and the lock file the CGI programs keep beside it; failures are
 // ignored (another process may have removed or be holding it).
 void deleteSessionFile(const QString& path) {
@@ -75,35 +111,40 @@ void TjtwMod::tmrJTWTimer() {
 void TjtwMod::expireMediaCache(qint64 tickNow) {
   m_cacheCount = 0;
   m_cacheBytes = 0;
-  const QDir folder(m_kmod.consoleFolder() + "jtweb/tmp/jtcache");
-  const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& file : files) {
-    if (tickNow - file.lastModified().toSecsSinceEpoch() >= kCacheSeconds) {
-      QFile::remove(file.filePath());  // a failed deletion is not reported
+  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtcache/";
+  for (const QString& name : entryNames(folder)) {
+    const FileStamp file = stampOf(folder + name);
+    if (!file.regularFile) continue;
+    if (tickNow - secondsOf(file.writtenMs) >= kCacheSeconds) {
+      QFile::remove(folder + name);  // a failed deletion is not reported
       continue;
     }
     ++m_cacheCount;
-    m_cacheBytes += file.size();
+    m_cacheBytes += file.size;
   }
 }
 
 void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
-  const QDir folder(m_kmod.consoleFolder() + "jtweb/tmp/jtsess");
-  const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtsess/";
+  // The table's keys for this tick's look-ups; a linear search per file cost more than the rest
+  // of a tick over unchanged files.
+  QHash<QString, int> positions;
+  for (int index = static_cast<int>(m_slots.size()) - 1; index >= 0; --index)
+    if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
   bool success = true;
-  for (const QFileInfo& entry : entries) {
-    const QString name = entry.fileName();
+  for (const QString& name : entryNames(folder)) {
     if (!isSessionName(name)) continue;
-    QFileInfo file(entry.filePath());
-    file.refresh();
-    const QDateTime written = file.lastModified();
-    const bool idle = tickNow - written.toSecsSinceEpoch() >= kIdleSeconds;
-    int pos = getJTWPos(name);
+    const QString path = folder + name;
+    // The age is taken now, not at the listing: an upload before this file may have taken long.
+    const FileStamp stamp = stampOf(path);
+    if (!stamp.regularFile) continue;
+    const bool idle = tickNow - secondsOf(stamp.writtenMs) >= kIdleSeconds;
+    int pos = positions.value(name, -1);
     // An active file unchanged since its entry was filled is not read again.
-    if (pos != -1 && written == m_slots[pos].fileTime && !idle) continue;
+    if (pos != -1 && !idle && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch()) continue;
 
     try {
-      const std::string text = common::getFileContent(file.filePath().toStdString());
+      const std::string text = common::getFileContent(path.toStdString());
       std::string plain;
       std::optional<boost::json::value> parsed;
       if (!text.empty()) {
@@ -115,7 +156,12 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
       const boost::json::object* session = parsed ? parsed->if_object() : nullptr;
       if (parsed && !session) throw std::runtime_error("session file " + name.toStdString() + " is not an object");
       if (session && !idle) {
-        if (pos == -1) pos = appendJTW(name);
+        if (pos == -1) {
+          pos = appendJTW(name);
+          // The entry taken may have held an older key.
+          positions.removeIf([pos](const QHash<QString, int>::iterator it) { return it.value() == pos; });
+          if (pos != -1) positions.insert(name, pos);
+        }
         if (pos != -1) {  // the table could not grow: the session goes without an entry this tick
           TJTWSlot filled;
           filled.key = name;
@@ -125,7 +171,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
           filled.ip_addr = QString::fromStdString(textOf(*session, "ip_addr"));
           filled.nama = QString::fromStdString(textOf(*session, "nama"));
           filled.stt = numberOf(*session, "stt");
-          filled.fileTime = written;
+          filled.fileTime = QDateTime::fromMSecsSinceEpoch(stamp.writtenMs);
           m_slots[pos] = filled;
         }
       } else if (session && idle) {
@@ -134,10 +180,10 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
       }
     } catch (...) {
       // The file at hand is still settled before the error ends the tick.
-      if (success && idle) deleteSessionFile(file.filePath());
+      if (success && idle) deleteSessionFile(path);
       throw;
     }
-    if (success && idle) deleteSessionFile(file.filePath());
+    if (success && idle) deleteSessionFile(path);
   }
 }
 
@@ -158,10 +204,10 @@ void TjtwMod::autoSave(const QString& fileName, const boost::json::object& sessi
 }
 
 void TjtwMod::sweepSlots() {
-  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtsess/";
+  const QStringList listed = entryNames(m_kmod.consoleFolder() + "jtweb/tmp/jtsess");
+  const QSet<QString> present(listed.begin(), listed.end());
   for (int index = 0; index < m_slots.size(); ++index) {
-    const QString& key = m_slots[index].key;
-    if (key.isEmpty() || !QFileInfo::exists(folder + key)) clearJTW(index);
+    if (!present.contains(m_slots[index].key)) clearJTW(index);
   }
 }
 
