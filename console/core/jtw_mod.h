@@ -76,10 +76,11 @@ class TjtwMod : public QObject, public JtwSlotView {
   qint64 now() const;
   void expireMediaCache(qint64 now);
   void scanSessions(qint64 now, const common::EnvelopeKeys& keys);
-  // Uploads one idle running exam; `success` becomes the transport result of the last try.
-  void autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
+  // Uploads one idle running exam; `success` becomes the transport result of the last try. False
+  // when the server refused it and the upload could not be kept, so the file must stay.
+  bool autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
                 qint64 now, bool& success);
-  void keepRefusedAutoSave(const boost::json::object& session, const std::string& payload, const std::string& reply,
+  bool keepRefusedAutoSave(const boost::json::object& session, const std::string& payload, const std::string& reply,
                            const common::EnvelopeKeys& keys, qint64 now);
   void resendKeptResult(qint64 now, const common::EnvelopeKeys& keys);
   void sweepSlots();

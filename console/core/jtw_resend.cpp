@@ -64,7 +64,7 @@ void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys)
   }
 }
 
-void TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std::string& payload,
+bool TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std::string& payload,
                                   const std::string& reply, const common::EnvelopeKeys& keys, qint64 tickNow) {
   try {
     const boost::json::value* tiket = session.if_contains("tiket");
@@ -83,8 +83,10 @@ void TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std:
     const std::string name = std::to_string(tickNow) + "-autosave-" + common::getRandomStr(8) + kRefusedAutoSaveEnding;
     common::writeFileWhole(folder + "/" + name, sealed);
     doLog(QString::fromStdString("Quill AutoSave refused (" + reply.substr(0, 40) + "), upload kept in " + name));
+    return true;
   } catch (const std::exception& error) {
-    doLog(QString("Quill AutoSave refused, upload not kept: ") + error.what());
+    doLog(QString("Quill AutoSave refused, upload not kept, session file left: ") + error.what());
+    return false;
   }
 }
 

@@ -133,6 +133,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
   bool success = true;
   for (const QString& name : entryNames(folder)) {
+    bool deletable = true;
     if (!isSessionName(name)) continue;
     const QString path = folder + name;
     // The age is taken now, not at the listing: an upload before this file may have taken long.
@@ -176,18 +177,19 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
         }
       } else if (session && idle) {
         if (pos != -1) clearJTW(pos);
-        if (success && numberOf(*session, "stt") == kExamRunning) autoSave(name, *session, keys, tickNow, success);
+        if (success && numberOf(*session, "stt") == kExamRunning)
+          deletable = autoSave(name, *session, keys, tickNow, success);
       }
     } catch (...) {
       // The file at hand is still settled before the error ends the tick.
       if (success && idle) deleteSessionFile(path);
       throw;
     }
-    if (success && idle) deleteSessionFile(path);
+    if (success && idle && deletable) deleteSessionFile(path);
   }
 }
 
-void TjtwMod::autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
+bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
                        qint64 tickNow, bool& success) {
   doLog("Quill AutoSaving " + fileName);
   const std::string payload = getJTWLoad(textOf(session, "soal"), false);
@@ -196,11 +198,11 @@ void TjtwMod::autoSave(const QString& fileName, const boost::json::object& sessi
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
     reply.clear();
     success = postAutoSave(serverHostPort(), tiket, payload, common::getRandomStr(8), reply);
-    if (success && reply == "ok") return;
+    if (success && reply == "ok") return true;
     QThread::msleep(kSavePauseMs);
   }
   // Status 200 without "ok": the file goes, so its answers are kept for the operator first.
-  if (success) keepRefusedAutoSave(session, payload, reply, keys, tickNow);
+  return !success || keepRefusedAutoSave(session, payload, reply, keys, tickNow);
 }
 
 void TjtwMod::sweepSlots() {

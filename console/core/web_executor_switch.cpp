@@ -21,7 +21,7 @@ namespace {
 const char* const kServerImage = "lighttpd-jtweb.exe";
 
 // Whether the lighttpd this console started (or, when it started none, any of that name) runs.
-bool serverStillRunning(qint64 startedPid) {
+bool serverRunning(qint64 startedPid) {
   if (startedPid > 0) {
     std::optional<platform::taskkill::ProcessInfo> process = platform::taskkill::readProcess(static_cast<pid_t>(startedPid));
     return process && process->name == kServerImage;
@@ -29,6 +29,15 @@ bool serverStillRunning(qint64 startedPid) {
   for (const auto& process : platform::taskkill::readProcessTable())
     if (process.name == kServerImage) return true;
   return false;
+}
+
+// A killed process may take a moment to leave the process table: look for up to a second.
+bool serverStillRunning(qint64 startedPid) {
+  for (int look = 0; look < 10; ++look) {
+    if (!serverRunning(startedPid)) return false;
+    QThread::msleep(100);
+  }
+  return true;
 }
 
 void switchOn(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompter) {

@@ -226,6 +226,16 @@ TEST_F(JtwTick, RefusedAutoSaveDeletesTheFileButKeepsTheUploadAndIsNotResent) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(JtwTick, ARefusedAutoSaveThatCannotBeKeptLeavesTheSessionFile) {
+  testsupport::writeFile(common::unsentResultFolder(m_root->webRoot()), "not a folder");
+  writeSession(kIdA, 120, 950);
+  fault("mod=save&kind=word&word=busy&count=3");
+  tick();
+  EXPECT_EQ(requests("C2").size(), 3u);
+  EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_TRUE(logged("upload not kept"));
+}
+
 TEST_F(JtwTick, TheHundredAndFirstActiveSessionGrowsTheTableByTen) {
   std::string last;
   for (int i = 0; i < 101; ++i) {

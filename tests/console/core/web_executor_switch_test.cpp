@@ -63,6 +63,13 @@ class WebExecutorSwitch : public JtwTest {
   bool bothFilesExist() const {
     return QFileInfo::exists(m_jtw->identCachePath()) && QFileInfo::exists(m_jtw->serverConfigPath());
   }
+  // Exactly one box was shown, with this caption and these buttons; the box is enabled again.
+  void expectOneBox(const QString& caption, console::PromptButtons buttons) {
+    ASSERT_EQ(m_prompter.asked.size(), 1u);
+    EXPECT_EQ(m_prompter.asked[0].caption, caption);
+    EXPECT_EQ(m_prompter.asked[0].buttons, buttons);
+    EXPECT_TRUE(m_box.enabled);
+  }
   static int lineCount(const std::string& text) {
     int count = 0;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
@@ -104,11 +111,8 @@ TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsI
   // No keeps everything and asks nothing further.
   m_prompter.answerNext(console::PromptAnswer::No);
   check(false);
-  ASSERT_EQ(m_prompter.asked.size(), 1u);
-  EXPECT_EQ(m_prompter.asked[0].caption, "Konfirmasi");
-  EXPECT_EQ(m_prompter.asked[0].buttons, console::PromptButtons::YesNo);
+  expectOneBox("Konfirmasi", console::PromptButtons::YesNo);
   EXPECT_TRUE(m_box.checked);
-  EXPECT_TRUE(m_box.enabled);
   EXPECT_TRUE(bothFilesExist());
   EXPECT_EQ(testsupport::httpRequest(m_box.tag, "GET", "/?mod=ident").status, 200);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_taskkillLog)));
@@ -140,8 +144,7 @@ TEST_F(WebExecutorSwitch, PortInUseShowsThePortAndUnchecksTheBox) {
   ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
   m_box.tag = holder.serverPort();
   check(true);
-  ASSERT_EQ(m_prompter.asked.size(), 1u);
-  EXPECT_EQ(m_prompter.asked[0].caption, "Error");
+  expectOneBox("Error", console::PromptButtons::Cancel);
   EXPECT_EQ(m_prompter.asked[0].text, QString("Tidak dapat membuka port %1, kemungkinan terdapat program lain yang "
                                               "menggunakan port yang sama").arg(m_box.tag));
   EXPECT_EQ(m_prompter.asked[0].icon, console::PromptIcon::Error);
@@ -156,11 +159,8 @@ TEST_F(WebExecutorSwitch, AnExistingSiteFileOnlyWarns) {
   m_root->writeIdentCache("Lama", "k", "1.2.3.4:1", "p");
   const std::string before = identCache();
   check(true);
-  ASSERT_EQ(m_prompter.asked.size(), 1u);
-  EXPECT_EQ(m_prompter.asked[0].caption, "Peringatan");
-  EXPECT_EQ(m_prompter.asked[0].buttons, console::PromptButtons::Ok);
+  expectOneBox("Peringatan", console::PromptButtons::Ok);
   EXPECT_TRUE(m_box.checked);
-  EXPECT_TRUE(m_box.enabled);
   EXPECT_TRUE(requests().empty());
   EXPECT_EQ(identCache(), before);
   EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
