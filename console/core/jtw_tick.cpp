@@ -133,7 +133,6 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
   bool success = true;
   for (const QString& name : entryNames(folder)) {
-    bool deletable = true;
     if (!isSessionName(name)) continue;
     const QString path = folder + name;
     // The age is taken now, not at the listing: an upload before this file may have taken long.
@@ -143,6 +142,8 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     int pos = positions.value(name, -1);
     // An active file unchanged since its entry was filled is not read again.
     if (pos != -1 && !idle && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch()) continue;
+
+    bool deletable = true;  // false only for a refused upload that could not be kept
 
     try {
       const std::string text = common::getFileContent(path.toStdString());
