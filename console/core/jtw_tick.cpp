@@ -1,0 +1,217 @@
+// One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
+// running exams, the resend of one kept result, and the slot sweep.
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <boost/json.hpp>
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "common/encode.h"
+#include "common/envelope.h"
+#include "common/file.h"
+#include "common/questionset_read.h"
+#include "common/random.h"
+#include "console/core/jtw_mod.h"
+#include "console/core/kmod.h"
+#include "console/core/site_requests.h"
+#include "console/core/web_executor_box.h"
+
+namespace console {
+
+namespace {
+
+constexpr qint64 kIdleSeconds = 900;
+constexpr qint64 kCacheSeconds = 7200;
+constexpr int kSaveTries = 3;
+constexpr int kSavePauseMs = 100;
+constexpr qint32 kExamRunning = 120;
+
+bool isSessionName(const QString& name) {
+  static const QRegularExpression guid(
+      "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$");
+  return guid.match(name).hasMatch();
+}
+
+std::string textOf(const boost::json::object& session, const char* name) {
+  const boost::json::value& value = common::questionset::member(session, name);
+  if (!value.is_string()) throw std::runtime_error(std::string("session member ") + name + " is not a text");
+  return std::string(value.as_string());
+}
+
+qint32 numberOf(const boost::json::object& session, const char* name) {
+  return common::questionset::readInt32(common::questionset::member(session, name), name);
+}
+
+// A directory entry's kind, last-write time and size, read from the file system without the
+// local-time conversions that QFileInfo's times make (they dominated a tick of unchanged files).
+struct FileStamp {
+  bool regularFile = false;
+  qint64 writtenMs = 0;
+  qint64 size = 0;
+};
+
+FileStamp stampOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return {true, static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
+          static_cast<qint64>(info.st_size)};
+}
+
+// Whole seconds of a millisecond time, rounded down also before 1970.
+qint64 secondsOf(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+// Names of the files in a folder, sorted; none when the folder is missing. The kind comes from
+// the directory listing itself, so listing costs no look-up per file.
+QStringList entryNames(const QString& folder) {
+  QStringList names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(QFile::encodeName(folder).constData(), error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kindError;
+    if (it->is_regular_file(kindError)) names << QFile::decodeName(it->path().filename().c_str());
+  }
+  names.sort();
+  return names;
+}
+
+// Deletes an idle session file and the lock file the CGI programs keep beside it; failures are
+// ignored (another process may have removed or be holding it).
+void deleteSessionFile(const QString& path) {
+  QFile::remove(path);
+  QFile::remove(path + ".lock");
+}
+
+}  // namespace
+
+void TjtwMod::tmrJTWTimer() {
+  if (tmrJTW.property("Tag").toInt() == 1) return;
+  tmrJTW.setProperty("Tag", 1);
+  const qint64 tickNow = now();
+  try {
+    const common::EnvelopeKeys keys = common::loadEnvelopeKeys(webRoot().toStdString());
+    expireMediaCache(tickNow);
+    if (m_box && m_box->isEnabled() && m_box->isChecked()) scanSessions(tickNow, keys);
+    resendKeptResult(tickNow, keys);
+    sweepSlots();
+  } catch (const std::exception& error) {
+    // The rest of this tick is skipped; the next tick starts afresh.
+    doLog(QString("Quill tmrJTWTimer Exception: ") + error.what());
+  }
+  tmrJTW.setProperty("Tag", 0);
+}
+
+void TjtwMod::expireMediaCache(qint64 tickNow) {
+  m_cacheCount = 0;
+  m_cacheBytes = 0;
+  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtcache/";
+  for (const QString& name : entryNames(folder)) {
+    const FileStamp file = stampOf(folder + name);
+    if (!file.regularFile) continue;
+    if (tickNow - secondsOf(file.writtenMs) >= kCacheSeconds) {
+      QFile::remove(folder + name);  // a failed deletion is not reported
+      continue;
+    }
+    ++m_cacheCount;
+    m_cacheBytes += file.size;
+  }
+}
+
+void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
+  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtsess/";
+  // The table's keys for this tick's look-ups; a linear search per file cost more than the rest
+  // of a tick over unchanged files.
+  QHash<QString, int> positions;
+  for (int index = static_cast<int>(m_slots.size()) - 1; index >= 0; --index)
+    if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
+  bool success = true;
+  for (const QString& name : entryNames(folder)) {
+    if (!isSessionName(name)) continue;
+    const QString path = folder + name;
+    // The age is taken now, not at the listing: an upload before this file may have taken long.
+    const FileStamp stamp = stampOf(path);
+    if (!stamp.regularFile) continue;
+    const bool idle = tickNow - secondsOf(stamp.writtenMs) >= kIdleSeconds;
+    int pos = positions.value(name, -1);
+    // An active file unchanged since its entry was filled is not read again.
+    if (pos != -1 && !idle && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch()) continue;
+
+    bool deletable = true;  // false only for a refused upload that could not be kept
+
+    try {
+      const std::string text = common::getFileContent(path.toStdString());
+      std::string plain;
+      std::optional<boost::json::value> parsed;
+      if (!text.empty()) {
+        if (common::getStrTranscode(text, keys.sessionFileKey, false, plain))
+          parsed = common::getSafeJSON(plain);
+        else
+          doLog("Quill jtwTimer error processing " + name);
+      }
+      const boost::json::object* session = parsed ? parsed->if_object() : nullptr;
+      if (parsed && !session) throw std::runtime_error("session file " + name.toStdString() + " is not an object");
+      if (session && !idle) {
+        if (pos == -1) {
+          pos = appendJTW(name);
+          // The entry taken may have held an older key.
+          positions.removeIf([pos](const QHash<QString, int>::iterator it) { return it.value() == pos; });
+          if (pos != -1) positions.insert(name, pos);
+        }
+        if (pos != -1) {  // the table could not grow: the session goes without an entry this tick
+          TJTWSlot filled;
+          filled.key = name;
+          filled.id_login = QString::fromStdString(textOf(*session, "id_login"));
+          filled.id_peserta = numberOf(*session, "id_peserta");
+          filled.id_pusat = numberOf(*session, "id_pusat");
+          filled.ip_addr = QString::fromStdString(textOf(*session, "ip_addr"));
+          filled.nama = QString::fromStdString(textOf(*session, "nama"));
+          filled.stt = numberOf(*session, "stt");
+          filled.fileTime = QDateTime::fromMSecsSinceEpoch(stamp.writtenMs);
+          m_slots[pos] = filled;
+        }
+      } else if (session && idle) {
+        if (pos != -1) clearJTW(pos);
+        if (success && numberOf(*session, "stt") == kExamRunning)
+          deletable = autoSave(name, *session, keys, tickNow, success);
+      }
+    } catch (...) {
+      // The file at hand is still settled before the error ends the tick.
+      if (success && idle) deleteSessionFile(path);
+      throw;
+    }
+    if (success && idle && deletable) deleteSessionFile(path);
+  }
+}
+
+bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
+                       qint64 tickNow, bool& success) {
+  doLog("Quill AutoSaving " + fileName);
+  const std::string payload = getJTWLoad(textOf(session, "soal"), false);
+  const std::string tiket = textOf(session, "tiket");
+  std::string reply;
+  for (int attempt = 0; attempt < kSaveTries; ++attempt) {
+    reply.clear();
+    success = postAutoSave(serverHostPort(), tiket, payload, common::getRandomStr(8), reply);
+    if (success && reply == "ok") return true;
+    QThread::msleep(kSavePauseMs);
+  }
+  // Status 200 without "ok": the file goes, so its answers are kept for the operator first.
+  return !success || keepRefusedAutoSave(session, payload, reply, keys, tickNow);
+}
+
+void TjtwMod::sweepSlots() {
+  const QStringList listed = entryNames(m_kmod.consoleFolder() + "jtweb/tmp/jtsess");
+  const QSet<QString> present(listed.begin(), listed.end());
+  for (int index = 0; index < m_slots.size(); ++index) {
+    if (!present.contains(m_slots[index].key)) clearJTW(index);
+  }
+}
+
+}  // namespace console

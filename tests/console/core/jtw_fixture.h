@@ -1,0 +1,88 @@
+// Test fixture for the web executor module: a copy of the staged tree as the console folder, the
+// site exam server simulator as its server, a module whose timer is stopped (tests run the ticks
+// themselves) and the console's log lines collected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "common/envelope.h"
+#include "common/keys.h"
+#include "console/core/jtw_mod.h"
+#include "console/core/kmod.h"
+#include "console/core/web_executor_box.h"
+#include "tests/common/log_capture.h"
+#include "tests/support/http_client.h"
+#include "tests/support/lighttpd.h"
+#include "tests/support/process.h"
+#include "tests/support/web_root.h"
+
+namespace jtwtest {
+
+namespace json = boost::json;
+
+class JtwTest : public common::testing::LogCapture {
+ protected:
+  static void SetUpTestSuite() { s_sim = std::make_unique<testsupport::SitesimServer>(); }
+  static void TearDownTestSuite() { s_sim.reset(); }
+
+  void SetUp() override {
+    useProfile(true);
+    ASSERT_TRUE(s_sim && s_sim->started()) << "sitesim did not start";
+    ASSERT_EQ(testsupport::httpRequest(s_sim->port(), "POST", "/_sim/reset").status, 200);
+    m_root = std::make_unique<testsupport::TempWebRoot>();
+    m_kmod.setConsoleFolder(QString::fromStdString(m_root->consoleFolder()) + "/");
+    m_kmod.serverIP = "127.0.0.1";
+    m_kmod.serverPort = QString::number(s_sim->port());
+    m_kmod.setBatchTiming(50, 100);
+    m_jtw = std::make_unique<console::TjtwMod>(m_kmod);
+    m_jtw->tmrJTW.stop();
+    m_jtw->setWebExecutorBox(&m_box);
+    m_jtw->setSettingsPath(folder() + "ovl4_quill.conf");
+    m_box.checked = true;  // the web executor is on unless a test says otherwise
+  }
+
+  // The console folder, ending in "/".
+  QString folder() const { return m_kmod.consoleFolder(); }
+  std::string path(const std::string& relative) const { return m_root->consoleFolder() + "/" + relative; }
+  common::EnvelopeKeys keys() const { return common::loadEnvelopeKeys(m_root->webRoot()); }
+
+  // Sets a file's last-write time `age` seconds before now.
+  static void setAge(const std::string& file, qint64 ageSeconds) {
+    QFile handle(QString::fromStdString(file));
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite)) << file;
+    ASSERT_TRUE(handle.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                   QFileDevice::FileModificationTime));
+  }
+
+  // The simulator's record of requests of one kind ("C1", "C2", "C6"), or all with "".
+  static json::array requests(const std::string& kind = "") {
+    json::array picked;
+    for (const json::value& entry : s_sim->record())
+      if (kind.empty() || entry.at("req").as_string() == kind) picked.push_back(entry);
+    return picked;
+  }
+  static void fault(const std::string& query) { ASSERT_TRUE(s_sim->addFault(query)) << query; }
+
+  bool logged(const std::string& part) {
+    for (const std::string& line : lines())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  static inline std::unique_ptr<testsupport::SitesimServer> s_sim;
+  std::unique_ptr<testsupport::TempWebRoot> m_root;
+  console::TKMod m_kmod;
+  console::PlainWebExecutorBox m_box;
+  std::unique_ptr<console::TjtwMod> m_jtw;
+};
+
+}  // namespace jtwtest
