@@ -15,14 +15,13 @@ IpcServer::IpcServer(QObject* parent, const QString& name) : QObject(parent), m_
 
 bool IpcServer::startServer() {
   if (m_server.isListening()) return true;
-  m_server.setSocketOptions(QLocalServer::UserAccessOption);
-  if (m_server.listen(m_name)) return true;
-  if (m_server.serverError() != QAbstractSocket::AddressInUseError) return false;
-  // The name is global: a socket file left by a console that ended without closing it would
-  // block the name for ever. It is taken over only when nobody answers there.
+  // The name is global: a console that already serves keeps it. A socket file left by one that
+  // ended without closing it would block the name for ever, so such a file is taken over.
   QLocalSocket probe;
   probe.connectToServer(m_name);
   if (probe.waitForConnected(200)) return false;
+  if (m_server.listen(m_name)) return true;
+  if (m_server.serverError() != QAbstractSocket::AddressInUseError) return false;
   QLocalServer::removeServer(m_name);
   return m_server.listen(m_name);
 }
@@ -37,7 +36,8 @@ void IpcServer::acceptPending() {
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
       const QByteArray bytes = socket->readAll();
       socket->deleteLater();
-      if (bytes.size() <= kMaxMessageBytes) emit messageReceived(QString::fromUtf8(bytes));
+      // A connection that carried nothing (a probe for a live server) is no message.
+      if (!bytes.isEmpty() && bytes.size() <= kMaxMessageBytes) emit messageReceived(QString::fromUtf8(bytes));
     });
   }
 }

@@ -1,0 +1,90 @@
+// KMod's switch reader, its fields at creation, the GET throttle and the IPC message server.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "console/core/ipc_server.h"
+#include "console/core/kmod.h"
+
+namespace {
+
+TEST(GetParamValues, Table) {
+  struct Case {
+    QStringList arguments;
+    const char* name;
+    bool found;
+    QStringList values;
+  };
+  const QStringList untouched = {"untouched"};
+  const Case cases[] = {
+      {{}, "--server", false, untouched},
+      {{"--server", "10.0.0.5"}, "--server", true, {"10.0.0.5"}},
+      {{"--server", "10.0.0.5", "--server", "10.0.0.6"}, "--server", true, {"10.0.0.5"}},
+      {{"--SERVER", "10.0.0.5"}, "--server", false, untouched},
+      {{"--server=10.0.0.5"}, "--server", false, untouched},
+      {{"--jtweb", "--server", "10.0.0.5"}, "--jtweb", true, {}},
+      {{"--dhcp", "a", "b", "c", "-x", "--pxe"}, "--dhcp", true, {"a", "b", "c", "-x"}},
+      {{"x", "--autojt", "ignored"}, "--autojt", true, {"ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString() + " / " + c.name);
+    QStringList values = untouched;
+    EXPECT_EQ(console::getParamValues(c.arguments, c.name, values), c.found);
+    EXPECT_EQ(values, c.values);
+  }
+}
+
+TEST(KModCreate, FieldsAndTimer) {
+  console::TKMod kmod;
+  EXPECT_EQ(kmod.serverIP, "");
+  EXPECT_EQ(kmod.serverPort, "8416");
+  EXPECT_TRUE(kmod.inFlight.isEmpty());
+  EXPECT_EQ(kmod.maxInFlight, 30);
+  EXPECT_FALSE(kmod.tmrInit.isActive());
+  EXPECT_EQ(kmod.tmrInit.interval(), 2000);
+}
+
+TEST(KModThrottle, CountsGetsAndWaitsAtTheLimit) {
+  console::TKMod kmod;
+  kmod.beforeGet();
+  kmod.beforeGet();
+  EXPECT_EQ(kmod.inFlight.size(), 2);
+  kmod.afterGet();
+  kmod.afterGet();
+  kmod.afterGet();  // never below empty
+  EXPECT_TRUE(kmod.inFlight.isEmpty());
+
+  kmod.maxInFlight = 1;
+  kmod.beforeGet();
+  QElapsedTimer clock;
+  clock.start();
+  kmod.beforeGet();  // full: looks 35 times 300 ms apart, then goes on
+  EXPECT_GE(clock.elapsed(), 10000);
+  EXPECT_EQ(kmod.inFlight.size(), 2);
+}
+
+TEST(IpcServer, OneMessagePerConnection) {
+  const QString name = QStringLiteral("ovl-test-ipc-%1").arg(QCoreApplication::applicationPid());
+  console::IpcServer server(nullptr, name);
+  ASSERT_TRUE(server.startServer());
+  QStringList received;
+  QObject::connect(&server, &console::IpcServer::messageReceived,
+                   [&](const QString& message) { received << message; });
+  EXPECT_TRUE(console::sendIpcMessage("TFTPD2", name));
+  EXPECT_TRUE(console::sendIpcMessage(QString::fromUtf8("TFTPD0 gagal: port 69 dipakai — ✓"), name));
+  QElapsedTimer clock;
+  clock.start();
+  while (received.size() < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(received, (QStringList{"TFTPD2", QString::fromUtf8("TFTPD0 gagal: port 69 dipakai — ✓")}));
+
+  // A second server under the same name does not take it from a live one.
+  console::IpcServer second(nullptr, name);
+  EXPECT_FALSE(second.startServer());
+  server.stopServer();
+  EXPECT_FALSE(console::sendIpcMessage("late", name, 500));
+  EXPECT_TRUE(second.startServer());
+}
+
+}  // namespace
