@@ -36,7 +36,8 @@ bool readPlainAddress(const QString& text, std::uint32_t& address) {
 QStringList networkLines(const QString& network) {
   QString text = network;
   text.replace('.', '\n');
-  QStringList lines = text.split(QRegularExpression("\r\n|\r|\n"));
+  static const QRegularExpression kLineBreak("\r\n|\r|\n");
+  QStringList lines = text.split(kLineBreak);
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
