@@ -3,17 +3,10 @@
 
 #include <QRegularExpression>
 
+#include "console/core/trim.h"
+
 namespace console {
 namespace {
-
-// Blanks and control characters (codes 0..32) at both ends go.
-QString trimControls(const QString& text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && text[start].unicode() <= 32) ++start;
-  while (end > start && text[end - 1].unicode() <= 32) --end;
-  return text.mid(start, end - start);
-}
 
 // The dotted text as an address, only in its plain form (as the range's own texts are written),
 // so that it can be compared with them.

@@ -13,23 +13,11 @@
 #include "console/core/ipc_server.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
+#include "console/core/trim.h"
 #include "console/ui/tf_dhcp.h"
 #include "console/ui/tf_utama.h"
 
 namespace console {
-namespace {
-
-// Blanks, line breaks and control characters (codes 0..32) at both ends go.
-QString trimControls(const QString& text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && text[start].unicode() <= 32) ++start;
-  while (end > start && text[end - 1].unicode() <= 32) --end;
-  return text.mid(start, end - start);
-}
-
-}  // namespace
-
 QString TF_Utama::getLocalIPList() {
   try {
     const QString path = KMod->getTempDir() + QStringLiteral("ovl_agent.exe");
