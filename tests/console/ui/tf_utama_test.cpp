@@ -114,6 +114,18 @@ TEST_F(MainWindow, DebugLinesOnlyWhileTheDebugBoxIsChecked) {
   EXPECT_EQ(on[1].data, std::string("Quill through KMod") + '\0');
 }
 
+// A viewer that exists but never takes the line: the send fails after its wait, and the caption
+// says so.
+TEST_F(MainWindow, FailedDebugSendShowsInTheCaption) {
+  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  window.findChild<QCheckBox*>("cbxDebug")->setChecked(true);
+  auto deafViewer = platform::winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
+  window.sendDebug("Quill lost line");
+  pump(50);
+  EXPECT_TRUE(window.windowTitle().startsWith("Debugger Exception @")) << window.windowTitle().toStdString();
+  EXPECT_EQ(window.windowTitle().size(), QString("Debugger Exception @dd/MM/yyyy HH:mm:ss").size());
+}
+
 TEST_F(MainWindow, CloseSequences) {
   struct Case {
     const char* name;
