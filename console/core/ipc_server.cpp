@@ -20,6 +20,8 @@ bool IpcServer::startServer() {
   QLocalSocket probe;
   probe.connectToServer(m_name);
   if (probe.waitForConnected(200)) return false;
+  // Only this user's programs may send (the boot file server runs as the console's user).
+  m_server.setSocketOptions(QLocalServer::UserAccessOption);
   if (m_server.listen(m_name)) return true;
   if (m_server.serverError() != QAbstractSocket::AddressInUseError) return false;
   QLocalServer::removeServer(m_name);
