@@ -1,7 +1,14 @@
 // KMod's switch reader, its fields at creation, the GET throttle and the IPC message server.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstring>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -85,6 +92,29 @@ TEST(IpcServer, OneMessagePerConnection) {
   server.stopServer();
   EXPECT_FALSE(console::sendIpcMessage("late", name, 500));
   EXPECT_TRUE(second.startServer());
+}
+
+// A socket file left by a console that ended without closing its server does not block the name.
+TEST(IpcServer, TakesOverTheNameOfAServerThatIsGone) {
+  const QString name = QStringLiteral("ovl-test-ipc-stale-%1").arg(QCoreApplication::applicationPid());
+  const QByteArray path = QFile::encodeName(QDir::tempPath() + "/" + name);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the file stays, nobody listens
+
+  console::IpcServer server(nullptr, name);
+  ASSERT_TRUE(server.startServer());
+  QStringList received;
+  QObject::connect(&server, &console::IpcServer::messageReceived,
+                   [&](const QString& message) { received << message; });
+  EXPECT_TRUE(console::sendIpcMessage("TFTPD1", name));
+  QElapsedTimer clock;
+  clock.start();
+  while (received.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(received, QStringList{"TFTPD1"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <thread>
 
 #include "console/core/ipc_server.h"
@@ -77,6 +78,27 @@ TEST_F(MainWindow, DesignTimeStatesAfterStartUp) {
   EXPECT_TRUE(window.findChild<QWidget*>("shpWhite")->parentWidget() ==
               window.findChild<QStackedWidget*>("pgControl")->widget(0));
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(MainWindow, ButtonsOpenTheMonitorAndTheDhcpDialogWithFreshAddresses) {
+  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  QWidget monitor;
+  window.setMonitorWindow(&monitor);
+  window.findChild<QPushButton*>("btnJtMon")->click();
+  EXPECT_TRUE(monitor.isVisible());
+
+  window.fixedLocalList = QStringLiteral("192.168.1.10\r\n10.0.0.2");
+  bool wasModal = false;
+  QTimer::singleShot(0, [&] {
+    wasModal = window.F_DHCP->isVisible() && window.F_DHCP->isModal();
+    window.F_DHCP->reject();
+  });
+  window.findChild<QPushButton*>("btnSetDHCP")->click();
+  EXPECT_TRUE(wasModal);
+  auto* server = window.F_DHCP->cbServer();
+  ASSERT_EQ(server->count(), 2);
+  EXPECT_EQ(server->itemText(0), "192.168.1.10");
+  EXPECT_EQ(server->itemText(1), "10.0.0.2");
 }
 
 TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {
