@@ -72,19 +72,29 @@ TEST(KModThrottle, CountsGetsAndWaitsAtTheLimit) {
   EXPECT_EQ(kmod.inFlight.size(), 2);
 }
 
+// Collects what a server hands on; `await` lets the event loop run until `count` have come.
+struct Inbox {
+  explicit Inbox(console::IpcServer& server) {
+    QObject::connect(&server, &console::IpcServer::messageReceived,
+                     [this](const QString& message) { received << message; });
+  }
+  QStringList await(int count) {
+    QElapsedTimer clock;
+    clock.start();
+    while (received.size() < count && clock.elapsed() < 5000) QCoreApplication::processEvents();
+    return received;
+  }
+  QStringList received;
+};
+
 TEST(IpcServer, OneMessagePerConnection) {
   const QString name = QStringLiteral("ovl-test-ipc-%1").arg(QCoreApplication::applicationPid());
   console::IpcServer server(nullptr, name);
   ASSERT_TRUE(server.startServer());
-  QStringList received;
-  QObject::connect(&server, &console::IpcServer::messageReceived,
-                   [&](const QString& message) { received << message; });
+  Inbox inbox(server);
   EXPECT_TRUE(console::sendIpcMessage("TFTPD2", name));
   EXPECT_TRUE(console::sendIpcMessage(QString::fromUtf8("TFTPD0 gagal: port 69 dipakai — ✓"), name));
-  QElapsedTimer clock;
-  clock.start();
-  while (received.size() < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents();
-  EXPECT_EQ(received, (QStringList{"TFTPD2", QString::fromUtf8("TFTPD0 gagal: port 69 dipakai — ✓")}));
+  EXPECT_EQ(inbox.await(2), (QStringList{"TFTPD2", QString::fromUtf8("TFTPD0 gagal: port 69 dipakai — ✓")}));
 
   // A second server under the same name does not take it from a live one.
   console::IpcServer second(nullptr, name);
@@ -107,14 +117,9 @@ TEST(IpcServer, TakesOverTheNameOfAServerThatIsGone) {
 
   console::IpcServer server(nullptr, name);
   ASSERT_TRUE(server.startServer());
-  QStringList received;
-  QObject::connect(&server, &console::IpcServer::messageReceived,
-                   [&](const QString& message) { received << message; });
+  Inbox inbox(server);
   EXPECT_TRUE(console::sendIpcMessage("TFTPD1", name));
-  QElapsedTimer clock;
-  clock.start();
-  while (received.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents();
-  EXPECT_EQ(received, QStringList{"TFTPD1"});
+  EXPECT_EQ(inbox.await(1), QStringList{"TFTPD1"});
 }
 
 }  // namespace
