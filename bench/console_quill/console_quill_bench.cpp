@@ -106,6 +106,7 @@ int showWindowOnce(int argc, char** argv) {
 
 void benchStartup(const char* self) {
   std::vector<double> times;
+  std::vector<double> cpuTimes;  // user + system time of the whole child: less hit by other load
   for (int run = 0; run < 15; ++run) {
     int out[2];
     if (::pipe(out) != 0) return;
@@ -122,14 +123,21 @@ void benchStartup(const char* self) {
     char text[64] = {};
     const ssize_t got = ::read(out[0], text, sizeof text - 1);
     ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    if (got > 0) times.push_back((std::atoll(text) - start) / 1e6);
+    rusage usage{};
+    ::wait4(child, nullptr, 0, &usage);
+    if (got <= 0) continue;
+    times.push_back((std::atoll(text) - start) / 1e6);
+    cpuTimes.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
   }
   if (times.empty()) return;
   std::printf("console start to window shown (offscreen, no VirtualBox), %zu runs\n", times.size());
   std::printf("median %.1f ms, min %.1f ms, max %.1f ms\n", median(times),
               *std::min_element(times.begin(), times.end()),
               *std::max_element(times.begin(), times.end()));
+  std::printf("CPU time of the child (start, window shown, exit): median %.1f ms\n", median(cpuTimes));
+  double load[3] = {};
+  if (::getloadavg(load, 3) > 0) std::printf("load average while measuring: %.1f\n", load[0]);
 }
 
 }  // namespace
