@@ -3,6 +3,7 @@
 #include "console/ui/tf_utama.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,7 +3,6 @@
 // the DHCP, boot, discovery and web executor controls are filled by their own modules.
 #pragma once
 
-#include <QComboBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include "platform/winmsg.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QIODevice;
 class QLabel;
