@@ -1,5 +1,6 @@
 // TF_Utama's start-up sequence: caption, KMod, the DHCP dialog, the information tiles, the
 // VirtualBox probe, the acknowledgements, the message endpoint, the IPC server, the timer.
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
