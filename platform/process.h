@@ -49,8 +49,8 @@ class CapturedProcess {
 // Starts `program` with `args` and returns at once; all three standard streams are /dev/null.
 // `pathFirst`, when not empty, is put in front of PATH in the child's environment, so commands
 // that the child runs by name are found there first. The child is reaped when it ends.
-// Throws std::system_error when the program cannot be started.
-void startDetached(const std::string& program, const std::vector<std::string>& args,
+// Returns the child's process id. Throws std::system_error when the program cannot be started.
+pid_t startDetached(const std::string& program, const std::vector<std::string>& args,
                    const std::string& pathFirst);
 
 }  // namespace platform::process

@@ -172,7 +172,7 @@ std::size_t CapturedProcess::read(char* buffer, std::size_t size) {
   }
 }
 
-void startDetached(const std::string& program, const std::vector<std::string>& args,
+pid_t startDetached(const std::string& program, const std::vector<std::string>& args,
                    const std::string& pathFirst) {
   std::string path = resolveOrThrow(program, pathFirst);
 
@@ -196,6 +196,7 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
   setup.flags |= POSIX_SPAWN_SETPGROUP;
   pid_t pid = setup.spawn(path, program, args, envp.data());
   reapLater(pid);
+  return pid;
 }
 
 }  // namespace platform::process

@@ -9,7 +9,10 @@ namespace console {
 
 TKMod::TKMod(QObject* owner) : QObject(owner) {
   if (QCoreApplication::instance()) setConsoleFolder(QCoreApplication::applicationDirPath());
+  DataModuleCreate();
 }
+
+TKMod::~TKMod() { DataModuleDestroy(); }
 
 void TKMod::setConsoleFolder(const QString& folder) {
   m_consoleFolder = folder;

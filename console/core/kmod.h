@@ -5,14 +5,49 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 namespace console {
+
+class StartupTargets;
+
+// The switch `name` on the command line `arguments` (program name not included): true when it
+// stands there as a whole argument, same case; `values` then holds the arguments after its first
+// occurrence up to the next one that starts with "--". Absent: false, `values` untouched.
+bool getParamValues(const QStringList& arguments, const QString& name, QStringList& values);
 
 class TKMod : public QObject {
   Q_OBJECT
 
  public:
   explicit TKMod(QObject* owner = nullptr);
+  ~TKMod() override;
+
+  // Site exam server address and port (decimal text): the host of every console request.
+  QString serverIP;
+  QString serverPort = QStringLiteral("8416");
+  // One entry per console GET in progress, and how many may run at once.
+  QStringList inFlight;
+  qint32 maxInFlight = 30;
+  // The start-up step: armed at the end of the main window's start-up, runs once 2000 ms later.
+  QTimer tmrInit;
+
+  // OnCreate and OnDestroy: run by the constructor and the destructor.
+  void DataModuleCreate();
+  void DataModuleDestroy();
+
+  // The GET throttle of the console profile, run before and after every GET.
+  void beforeGet();
+  void afterGet();
+
+  // The command line that getParamValues reads (the program's own arguments unless set).
+  void setArguments(const QStringList& arguments) { m_arguments = arguments; }
+  bool getParamValues(const QString& name, QStringList& values) const;
+  // What tmrInitTimer acts on (the main window).
+  void setStartupTargets(StartupTargets* targets) { m_targets = targets; }
+  // The local address default and the command-line switches, in their fixed order.
+  void tmrInitTimer();
 
   // The console folder (the program's own folder, ending in "/"): runCapture looks there first
   // for a program named without a folder, and runBatch keeps its files below it.
@@ -65,6 +100,8 @@ class TKMod : public QObject {
 
  private:
   QString m_consoleFolder;
+  QStringList m_arguments;
+  StartupTargets* m_targets = nullptr;
   int m_batchCycleMs = 500;
   int m_batchMaxCycles = 61;
 };

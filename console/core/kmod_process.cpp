@@ -1,5 +1,8 @@
 // TKMod's child programs: runCapture, doKillTask and runBatch.
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
 
 #include <exception>
 #include <stdexcept>
@@ -50,13 +53,18 @@ void TKMod::runBatch(const QString& commandLine) {
     throw std::runtime_error("cannot write " + batchPath.toStdString());
   }
 
+  pid_t shell = -1;
   try {
     // Commands in the script find the console's own programs (taskkill) first.
-    platform::process::startDetached("/bin/sh", {batchPath.toStdString()}, m_consoleFolder.toStdString());
+    shell = platform::process::startDetached("/bin/sh", {batchPath.toStdString()},
+                                             m_consoleFolder.toStdString());
   } catch (const std::exception&) {
     // Not checked on purpose: the wait below simply runs out, as when the command hangs.
   }
   waitForFlag(flagPath, m_batchCycleMs, m_batchMaxCycles);
+  // The wait ran out: end the shell alone, so that it cannot write its flag after this call has
+  // returned; the command it started goes on running.
+  if (shell > 0 && !QFileInfo::exists(flagPath)) ::kill(shell, SIGKILL);
   QFile::remove(flagPath);  // failures ignored: nothing depends on these files afterwards
   QFile::remove(batchPath);
 }

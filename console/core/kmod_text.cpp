@@ -4,20 +4,9 @@
 #include <stdexcept>
 
 #include "console/core/kmod.h"
+#include "console/core/trim.h"
 
 namespace console {
-namespace {
-
-// Blanks and control characters (codes 0..32) at both ends go.
-QString trimControls(QStringView text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && text[start].unicode() <= ' ') ++start;
-  while (end > start && text[end - 1].unicode() <= ' ') --end;
-  return text.mid(start, end - start).toString();
-}
-
-}  // namespace
 
 QString TKMod::getStrValue(const QString& text, const QString& key) {
   try {

@@ -73,10 +73,15 @@ TEST_F(KModRunBatch, StaleFlagDoesNotEndTheWaitEarly) {
   EXPECT_FALSE(QFileInfo::exists(signalFile("runsrv.flag")));
 }
 
-TEST_F(KModRunBatch, CommandThatDoesNotEndRunsOutTheWait) {
+TEST_F(KModRunBatch, CommandThatDoesNotEndRunsOutTheWaitAndLeavesNoFileLater) {
+  const QString marker = m_root.filePath("finished.txt");
   m_kmod.setBatchTiming(5, 61);
-  m_kmod.runBatch("sleep 3");
+  m_kmod.runBatch("sh -c 'sleep 1; echo done > \"" + marker + "\"'");
   EXPECT_FALSE(QFileInfo::exists(signalFile("runsrv.bat")));
+  EXPECT_FALSE(QFileInfo::exists(signalFile("runsrv.flag")));
+  // The command (one program) goes on to its end, but no flag appears after the call.
+  QThread::msleep(2000);
+  EXPECT_TRUE(QFileInfo::exists(marker));
   EXPECT_FALSE(QFileInfo::exists(signalFile("runsrv.flag")));
 }
 

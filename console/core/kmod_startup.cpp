@@ -1,0 +1,88 @@
+// TKMod's creation, the GET throttle, the command-line switch reader and the start-up timer.
+#include <QCoreApplication>
+#include <QThread>
+
+#include "console/core/dhcp_range.h"
+#include "console/core/kmod.h"
+#include "console/core/prompter.h"
+#include "console/core/startup_targets.h"
+
+namespace console {
+
+void TKMod::DataModuleCreate() {
+  serverPort = QStringLiteral("8416");
+  inFlight.clear();
+  maxInFlight = 30;
+  m_arguments = QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
+  tmrInit.setSingleShot(false);
+  tmrInit.setInterval(2000);
+  connect(&tmrInit, &QTimer::timeout, this, &TKMod::tmrInitTimer, Qt::UniqueConnection);
+  // jtwMod: the web executor module (TjtwMod) is created here, owned by the main window.
+}
+
+void TKMod::DataModuleDestroy() { inFlight.clear(); }
+
+void TKMod::beforeGet() {
+  // At most maxInFlight GETs at once; after 35 looks 300 ms apart the GET goes on regardless.
+  for (int look = 0; look < 35 && inFlight.size() >= maxInFlight; ++look) QThread::msleep(300);
+  inFlight.append(QStringLiteral("1"));
+}
+
+void TKMod::afterGet() {
+  if (!inFlight.isEmpty()) inFlight.removeFirst();
+}
+
+bool getParamValues(const QStringList& arguments, const QString& name, QStringList& values) {
+  const qsizetype at = arguments.indexOf(name);
+  if (at < 0) return false;
+  values.clear();
+  for (qsizetype j = at + 1; j < arguments.size() && !arguments[j].startsWith(QStringLiteral("--"));
+       ++j)
+    values.append(arguments[j]);
+  return true;
+}
+
+bool TKMod::getParamValues(const QString& name, QStringList& values) const {
+  return console::getParamValues(m_arguments, name, values);
+}
+
+void TKMod::tmrInitTimer() {
+  tmrInit.stop();
+  if (!m_targets) return;
+  StartupTargets& window = *m_targets;
+  QStringList values;
+
+  const QString localList = window.getLocalIPList();
+  const QStringList local = localList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                .join('\n')
+                                .split('\n', Qt::SkipEmptyParts);
+  if (!local.isEmpty()) serverIP = local.first();
+
+  if (getParamValues(QStringLiteral("--server"), values) && !values.isEmpty()) serverIP = values[0];
+
+  if (getParamValues(QStringLiteral("--autojt"), values)) window.switchAutoRelayOn();
+
+  if (getParamValues(QStringLiteral("--dhcp"), values)) {
+    const QString message = window.prepareDhcp(localList, values);
+    if (!message.isEmpty()) {
+      window.prompter().showError(QStringLiteral("Konfigurasi DHCP Keliru"), message);
+    } else if (getParamValues(QStringLiteral("--pxe"), values)) {
+      window.btnPXEClick();
+    } else {
+      window.btnDHCPClick();
+    }
+  }
+
+  qint64 number = 0;
+  if (getParamValues(QStringLiteral("--port"), values) && !values.isEmpty() &&
+      readWholeNumber(values[0], number))
+    serverPort = QString::number(number);
+
+  if (getParamValues(QStringLiteral("--jtweb"), values)) {
+    const bool hasPort = !values.isEmpty() && readWholeNumber(values[0], number);
+    const int webPort = static_cast<int>(number);
+    window.switchWebExecutorOn(hasPort ? &webPort : nullptr);
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,32 @@
+// Shows one modal message box and maps its answer.
+#include "console/ui/message_box_prompter.h"
+
+#include <QMessageBox>
+
+namespace console {
+
+PromptAnswer MessageBoxPrompter::ask(const QString& caption, const QString& text, PromptIcon icon,
+                                     PromptButtons buttons) {
+  QMessageBox::Icon boxIcon = QMessageBox::Critical;
+  switch (icon) {
+    case PromptIcon::Error: boxIcon = QMessageBox::Critical; break;
+    case PromptIcon::Warning: boxIcon = QMessageBox::Warning; break;
+    case PromptIcon::Information: boxIcon = QMessageBox::Information; break;
+    case PromptIcon::Question: boxIcon = QMessageBox::Question; break;
+  }
+  QMessageBox::StandardButtons shown = QMessageBox::Cancel;
+  switch (buttons) {
+    case PromptButtons::Ok: shown = QMessageBox::Ok; break;
+    case PromptButtons::Cancel: shown = QMessageBox::Cancel; break;
+    case PromptButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
+  }
+  QMessageBox box(boxIcon, caption, text, shown, m_parent);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::Ok: return PromptAnswer::Ok;
+    default: return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,55 @@
+// TF_DHCP, the DHCP settings dialog: the server address, network and CIDR, their check, and the
+// range (addrList) that unlocks the main window's DHCP and network boot buttons.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "console/core/dhcp_range.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace console {
+
+class Prompter;
+
+class TF_DHCP : public QDialog {
+  Q_OBJECT
+
+ public:
+  TF_DHCP(Prompter& prompter, QWidget* owner);
+
+  // The main window's btnDHCP and btnPXE, which validate disables and enables.
+  void setMainButtons(QAbstractButton* btnDHCP, QAbstractButton* btnPXE);
+
+  // Replaces the address choices by the lines of `text`; the chosen one stays chosen when present.
+  void setIPList(const QString& text);
+  void cbServerChange();
+  // Empty when the settings are valid (addrList then holds the range), else what is wrong.
+  QString validate();
+  void sbSimpanClick();
+
+  // Read by the DHCP start: index 0, index 2 and the last entry.
+  const AddrList& addrList() const { return m_addrList; }
+
+  QComboBox* cbServer() const { return m_cbServer; }
+  QLineEdit* edNetwork() const { return m_edNetwork; }
+  QLineEdit* edCIDR() const { return m_edCIDR; }
+
+ private:
+  void enableMainButtons(bool on);
+
+  Prompter& m_prompter;
+  QComboBox* m_cbServer;
+  QLineEdit* m_edNetwork;
+  QLineEdit* m_edCIDR;
+  QToolButton* m_sbSimpan;
+  QPointer<QAbstractButton> m_btnDHCP;
+  QPointer<QAbstractButton> m_btnPXE;
+  AddrList m_addrList;
+};
+
+}  // namespace console

@@ -1,0 +1,137 @@
+// TF_Utama, the console's main window: the three pages, the start-up sequence, the virtual
+// machine button, the hidden debug switch, the local address query and closing. The handlers of
+// the DHCP, boot, discovery and web executor controls are filled by their own modules.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "console/core/debug_sender.h"
+#include "console/core/startup_targets.h"
+#include "platform/winmsg.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QIODevice;
+class QLabel;
+class QPushButton;
+class QSocketNotifier;
+class QStackedWidget;
+class QTextBrowser;
+
+namespace console {
+
+class IpcServer;
+class Prompter;
+class TF_DHCP;
+class TKMod;
+
+class TF_Utama : public QWidget, public StartupTargets {
+  Q_OBJECT
+
+ public:
+  // What tests point elsewhere; the program uses the defaults.
+  struct Settings {
+    QString vboxConfig = QStringLiteral("/etc/vbox/vbox.cfg");
+    QString ipcServerName;           // empty: "Ovela Quill IPC Server 8416"
+    bool useCommandLine = true;      // false: `arguments` is the command line
+    QStringList arguments;
+  };
+
+  TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent = nullptr);
+  explicit TF_Utama(Prompter& prompter, QWidget* parent = nullptr);
+  ~TF_Utama() override;
+
+  TKMod* KMod = nullptr;
+  TF_DHCP* F_DHCP = nullptr;
+
+  // The window that btnJtMonClick shows (F_Mon80).
+  void setMonitorWindow(QWidget* monitor) { m_monitor = monitor; }
+
+  bool isVBoxReady() const { return m_vboxVMFound && !m_vboxPath.isEmpty(); }
+  QString getLocalIPList() override;
+  // Writes the whole resource `name` into `stream` at its position; throws when it is missing.
+  bool saveResource(const QString& name, QIODevice& stream);
+  void sendDebug(const QString& line);
+
+  QString vboxPath() const { return m_vboxPath; }
+  bool vboxVMFound() const { return m_vboxVMFound; }
+  QString dhcpExe() const { return m_dhcpExe; }
+  // The handle of the main window's message endpoint (0 before it exists).
+  platform::winmsg::Handle mainWindowHandle() const;
+  bool ipcActive() const;
+
+  // Handlers of this window.
+  void cbMenuChange();
+  void cbMenuMouseUp(Qt::MouseButton button);
+  void btnStartVBoxClick();
+  void btnJtMonClick();
+  void btnSetDHCPClick();
+  bool FormCloseQuery();
+  void FormClose();
+
+  // Handlers whose work belongs to the DHCP/boot, discovery and web executor modules.
+  virtual void btnDHCPClick();
+  virtual void btnPXEClick();
+  virtual void cbxAutoPChange();
+  virtual void btnSetAutoPClick();
+  virtual void cbxP80Change();
+  virtual void utamaWndProc(const platform::winmsg::CopyData& message);
+  virtual void srvIPCMessage(const QString& message);
+
+  // StartupTargets: what the start-up timer's switches act on.
+  void switchAutoRelayOn() override;
+  QString prepareDhcp(const QString& localList, const QStringList& values) override;
+  void switchWebExecutorOn(const int* port) override;
+  Prompter& prompter() override { return m_prompter; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildWindow();
+  QWidget* buildInformationPage();
+  QWidget* buildManagementPage();
+  QWidget* buildAboutPage();
+  void FormCreate();
+  void fillInformationTiles();
+  void probeVirtualBox();
+  void openMessageEndpoint();
+  void serviceMessageEndpoint();
+
+  Prompter& m_prompter;
+  Settings m_settings;
+  DebugSender m_debug;
+  QString m_dhcpExe;
+  QString m_vboxPath;
+  bool m_vboxVMFound = false;
+  QPointer<QWidget> m_monitor;
+  std::unique_ptr<platform::winmsg::Window> m_endpoint;
+  QSocketNotifier* m_endpointNotifier = nullptr;
+  IpcServer* m_srvIPC = nullptr;
+
+  QStackedWidget* m_pgControl = nullptr;
+  QComboBox* m_cbMenu = nullptr;
+  QCheckBox* m_cbxDebug = nullptr;
+  QFrame* m_shpWhite = nullptr;
+  QLabel* m_lblOS = nullptr;
+  QLabel* m_lblCPU = nullptr;
+  QLabel* m_lblRAM = nullptr;
+  QLabel* m_lblSpace = nullptr;
+  QLabel* m_lblVBox = nullptr;
+  QPushButton* m_btnSetDHCP = nullptr;
+  QPushButton* m_btnDHCP = nullptr;
+  QPushButton* m_btnStartVBox = nullptr;
+  QPushButton* m_btnPXE = nullptr;
+  QPushButton* m_btnSetAutoP = nullptr;
+  QPushButton* m_btnJtMon = nullptr;
+  QCheckBox* m_cbxAutoP = nullptr;
+  QCheckBox* m_cbxP80 = nullptr;
+  QTextBrowser* m_ackBox = nullptr;
+};
+
+}  // namespace console

@@ -1,0 +1,156 @@
+// TF_Utama's handlers: the agent query, resources, the debug switch, the virtual machine, the
+// dialogs and closing; the switch targets of the start-up timer.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <exception>
+#include <stdexcept>
+
+#include "console/core/ipc_server.h"
+#include "console/core/kmod.h"
+#include "console/core/prompter.h"
+#include "console/core/trim.h"
+#include "console/ui/tf_dhcp.h"
+#include "console/ui/tf_utama.h"
+
+namespace console {
+QString TF_Utama::getLocalIPList() {
+  try {
+    const QString path = KMod->getTempDir() + QStringLiteral("ovl_agent.exe");
+    KMod->deleteFileWait(path, 50);  // a copy left by an earlier run; the result does not matter
+    QFile agent(path);
+    if (!agent.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw std::runtime_error(agent.errorString().toStdString());
+    saveResource(QStringLiteral("win32agent"), agent);
+    if (!agent.flush()) throw std::runtime_error(agent.errorString().toStdString());
+    agent.close();
+    agent.setPermissions(agent.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    const QByteArray output = KMod->runCapture('"' + path + QStringLiteral("\" ip"));
+    KMod->deleteFileWait(path, 50);
+    return trimControls(QString::fromUtf8(output));
+  } catch (const std::exception& e) {
+    sendDebug(QStringLiteral("Quill getLocalIPList Exception: ") + QString::fromUtf8(e.what()));
+    return {};
+  }
+}
+
+bool TF_Utama::saveResource(const QString& name, QIODevice& stream) {
+  QFile resource(QStringLiteral(":/") + name);
+  if (!resource.open(QIODevice::ReadOnly))
+    throw std::runtime_error("resource " + name.toStdString() + " not found");
+  const QByteArray bytes = resource.readAll();
+  if (stream.write(bytes) != bytes.size())
+    throw std::runtime_error("cannot write resource " + name.toStdString() + ": " +
+                             stream.errorString().toStdString());
+  return true;
+}
+
+void TF_Utama::sendDebug(const QString& line) { m_debug.sendDebug(line); }
+
+bool TF_Utama::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_cbMenu && event->type() == QEvent::MouseButtonRelease)
+    cbMenuMouseUp(static_cast<QMouseEvent*>(event)->button());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TF_Utama::cbMenuMouseUp(Qt::MouseButton button) {
+  if (button != Qt::RightButton || !m_cbxDebug->isHidden()) return;
+  const int count = m_cbxDebug->property("Tag").toInt() + 1;
+  m_cbxDebug->setProperty("Tag", count);
+  if (count >= 3) m_cbxDebug->setVisible(true);
+}
+
+void TF_Utama::btnStartVBoxClick() {
+  if (!isVBoxReady()) {
+    m_prompter.showError(QStringLiteral("Error"),
+                         QStringLiteral("Tidak dapat menemukan instalasi VirtualBox atau Ovela Server"));
+    return;
+  }
+  try {
+    KMod->runCapture('"' + m_vboxPath + QStringLiteral("\" startvm \"Ovela Server\""));
+  } catch (const std::exception& e) {
+    // A manager that vanished since start-up: said plainly instead of ending the program.
+    m_prompter.showError(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+  }
+}
+
+void TF_Utama::btnJtMonClick() {
+  if (!m_monitor) return;
+  m_monitor->show();
+  m_monitor->raise();
+}
+
+void TF_Utama::btnSetDHCPClick() {
+  F_DHCP->setIPList(getLocalIPList());
+  F_DHCP->exec();
+}
+
+bool TF_Utama::FormCloseQuery() {
+  if (!m_cbxP80->isChecked()) return true;
+  if (!m_prompter.confirm(QStringLiteral("Ovela Quill"),
+                          QStringLiteral("Pelaksana Web sedang aktif, Anda yakin ingin menutup Ovela Quill?")))
+    return false;
+  m_cbxP80->setChecked(false);  // runs cbxP80Change, which asks its own question
+  return true;
+}
+
+void TF_Utama::FormClose() {
+  sendDebug(QStringLiteral("FormClose"));
+  if (m_srvIPC && m_srvIPC->active()) m_srvIPC->stopServer();
+  // Switching auto-relay off is what tells the discovery thread to terminate.
+  if (m_cbxAutoP->isChecked()) m_cbxAutoP->setChecked(false);
+  if (m_btnDHCP->property("Tag").toInt() == 1) btnDHCPClick();
+  if (m_btnPXE->property("Tag").toInt() == 1) btnPXEClick();
+}
+
+void TF_Utama::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+// Start-up switches: each acts through the control that owns its target.
+
+void TF_Utama::switchAutoRelayOn() {
+  m_cbxAutoP->setEnabled(true);
+  m_cbxAutoP->setChecked(true);
+}
+
+QString TF_Utama::prepareDhcp(const QString& localList, const QStringList& values) {
+  F_DHCP->setIPList(localList);
+  QComboBox* server = F_DHCP->cbServer();
+  if (!values.isEmpty()) {
+    server->setCurrentIndex(server->findText(values[0], Qt::MatchExactly));
+    F_DHCP->cbServerChange();
+    if (values.size() > 1) F_DHCP->edNetwork()->setText(values[1]);
+    if (values.size() > 2) F_DHCP->edCIDR()->setText(values[2]);
+  } else {
+    if (server->count() > 0) server->setCurrentIndex(0);
+    F_DHCP->cbServerChange();
+  }
+  return F_DHCP->validate();
+}
+
+void TF_Utama::switchWebExecutorOn(const int* port) {
+  if (port) m_cbxP80->setProperty("Tag", *port);
+  m_cbxP80->setChecked(true);
+}
+
+// Handlers whose bodies come with the modules that own their work.
+
+void TF_Utama::btnDHCPClick() {}                  // DHCP server start and stop
+void TF_Utama::btnPXEClick() {}                   // boot file server with DHCP boot options
+void TF_Utama::cbxAutoPChange() {}                // discovery responder on and off
+void TF_Utama::btnSetAutoPClick() {}              // the auto-relay dialog TF_AutoP
+void TF_Utama::cbxP80Change() {}                  // web executor on and off
+void TF_Utama::utamaWndProc(const platform::winmsg::CopyData&) {}  // boot status messages
+void TF_Utama::srvIPCMessage(const QString&) {}   // status texts of the boot file server
+
+}  // namespace console
