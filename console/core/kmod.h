@@ -94,10 +94,6 @@ class TKMod : public QObject {
   // The binary digit text of a number from 0 upwards, at least 8 digits; empty on bad input.
   QString getDec2Bin(int value);
 
-  // Site exam server address and port (decimal text): the host of every console request.
-  QString serverIP;
-  QString serverPort = QStringLiteral("8416");
-
  private:
   QString m_consoleFolder;
   QStringList m_arguments;
