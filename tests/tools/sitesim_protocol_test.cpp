@@ -272,17 +272,17 @@ TEST_F(ProtocolTest, QuestionSetMediaReferencesExistInTheBank) {
 }
 
 TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
-  common::profile().serverHostPort = [] { return "127.0.0.1:" + std::to_string(port()); };
+  const std::string server = "127.0.0.1:" + std::to_string(port());
   std::string uid = nextUid();
   std::string reply;
-  ASSERT_TRUE(common::doSrvGet("?mod=ident&uid=" + uid, reply));
+  ASSERT_TRUE(common::doSrvGet(server, "?mod=ident&uid=" + uid, reply));
   EXPECT_TRUE(openEnvelope(reply, uid));
   EXPECT_EQ(lastRecord().at("userAgent").as_string(), common::kUserAgent);
 
   std::string ticket = ticketFor("P0001", "IPA");
   std::string payload = R"({ "prefix" : { "stt" : 0, "fin" : 0, "hop" : 1, "waktu" : 60 }, "1" : { "hit" : 2 } })";
   uid = nextUid();
-  ASSERT_TRUE(common::doSrvPost("?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
+  ASSERT_TRUE(common::doSrvPost(server, "?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
                                     "&uid=" + uid,
                                 "load=" + common::getHexEncode(payload), reply));
   EXPECT_EQ(reply, "ok");

@@ -2,7 +2,7 @@
 // the proxy-header address and the two url forms of the media request.
 #include "webexec/jtresource/client_address.h"
 #include "webexec/jtresource/media_path.h"
-#include "webexec/jtresource/media_url.h"
+#include "common/site_server.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +165,6 @@ TEST(JtresourceMediaUrl, TwoFormsChosenByThePlatformWord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.platform) + " " + c.name);
-    EXPECT_EQ(buildMediaUrl("10.1.1.1:8416", c.platform, c.bankdir, c.name), c.url);
+    EXPECT_EQ(common::mediaUrl("10.1.1.1:8416", c.platform, c.bankdir, c.name), c.url);
   }
 }

@@ -3,14 +3,11 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
-#include "common/profile.h"
 
 #include <cctype>
 #include <filesystem>
 
 namespace webexec {
-
-std::vector<std::string> identList;
 
 std::string identCachePath(const std::string& webRoot) { return webRoot + "/tmp/jtsignal/ident.cache"; }
 
@@ -27,18 +24,18 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey) {
-  identList.clear();
+bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey, SiteConfig& identList) {
+  identList.lines.clear();
   const std::string path = identCachePath(webRoot);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return false;
   std::string text = common::getFileContent(path);
-  if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList = splitLines(text);
+  if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList.lines = splitLines(text);
   return true;
 }
 
-std::string identValue(std::string_view name) {
-  for (const std::string& line : identList) {
+std::string SiteConfig::value(std::string_view name) const {
+  for (const std::string& line : lines) {
     std::size_t eq = line.find('=');
     if (eq == std::string::npos || eq != name.size()) continue;
     bool same = true;
@@ -48,14 +45,6 @@ std::string identValue(std::string_view name) {
     if (same) return line.substr(eq + 1);
   }
   return std::string();
-}
-
-}  // namespace webexec
-
-namespace webexec {
-
-void useSiteServerProfile() {
-  common::profile().serverHostPort = [] { return identValue("srv"); };
 }
 
 }  // namespace webexec
