@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/profile.h"
+#include "common/text.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -44,21 +45,16 @@ beast::error_code runToEnd(asio::io_context& ioc, Start start) {
   return result;
 }
 
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Callers build urls from paths that may hold bytes a strict parser refuses (a blank, "|", a "%"
 // that starts no escape); such bytes are sent percent-encoded, as a browser does. A "#" is one of
 // them: the urls sent here never carry a fragment, and a "#" in a folder or file name must reach
 // the server rather than cut the path short.
 std::string escapeForParse(const std::string& url) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   for (std::size_t i = 0; i < url.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
-    const bool startsEscape = i + 2 < url.size() && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]);
+    const bool startsEscape = i + 2 < url.size() && hexDigitValue(url[i + 1]) >= 0 && hexDigitValue(url[i + 2]) >= 0;
     if (c == '%' && !startsEscape) {
       out += "%25";
       continue;
@@ -68,8 +64,7 @@ std::string escapeForParse(const std::string& url) {
       continue;
     }
     out += '%';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
+    appendHexByte(out, c, HexLetters::Upper);
   }
   return out;
 }

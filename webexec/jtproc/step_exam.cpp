@@ -8,6 +8,7 @@
 #include "common/questionset.h"
 #include "common/random.h"
 #include "common/site_server.h"
+#include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/steps.h"
 #include "webexec/shared/runtime.h"
@@ -55,10 +56,7 @@ int errorCodeOfWord(const std::string& word) {
 void askForTicket(TP80Cli& P80Cli, const std::string& server, const webexec::FieldList& query,
                   std::vector<std::string>& script) {
   if (std::optional<std::string> ticket = common::requestTicket(server, P80Cli->id_login, query.value("mpel"))) {
-    std::size_t first = 0, last = ticket->size();
-    while (first < last && static_cast<unsigned char>((*ticket)[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>((*ticket)[last - 1]) <= ' ') --last;
-    P80Cli.change().tiket = ticket->substr(first, last - first);
+    P80Cli.change().tiket = std::string(common::trimControls(*ticket));
     appendRetryLines(script);
   }
   if (P80Cli->tiket.empty()) script.push_back(dialogLine(DialogForm::C, kErrNoServer));

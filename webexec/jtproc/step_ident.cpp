@@ -2,6 +2,7 @@
 // then what the session's state calls for (login panel, subject list, running exam, result).
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -9,15 +10,13 @@
 #include "webexec/shared/session.h"
 #include "webexec/shared/site_config.h"
 
-#include <strings.h>
 
 namespace jtproc {
 namespace {
 
 std::string hasilValue(const TP80Cli& P80Cli, std::string_view name) {
   for (const std::string& line : P80Cli->hasil) {
-    if (line.size() > name.size() && line[name.size()] == '=' &&
-        strncasecmp(line.data(), name.data(), name.size()) == 0) {
+    if (line.size() > name.size() && line[name.size()] == '=' && common::startsWithNoCase(line, name)) {
       return line.substr(name.size() + 1);
     }
   }

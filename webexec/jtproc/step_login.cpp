@@ -7,6 +7,7 @@
 #include "common/questionset.h"
 #include "common/random.h"
 #include "common/site_server.h"
+#include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -18,25 +19,17 @@
 
 #include <limits>
 #include <optional>
-#include <strings.h>
 
 namespace jtproc {
 namespace {
 
 namespace json = boost::json;
 
-std::string trimBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::string();
-  std::size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A member found without regard to the letter case of its name.
 const json::value* memberNoCase(const json::object& object, std::string_view name) {
   for (const auto& member : object) {
     std::string_view key(member.key().data(), member.key().size());
-    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return &member.value();
+    if (common::equalsNoCase(key, name)) return &member.value();
   }
   return nullptr;
 }
@@ -63,8 +56,8 @@ struct LoginReply {
 std::optional<LoginReply> readLoginReply(const json::object& reply, bool withAutosave) {
   try {
     LoginReply login;
-    login.idLogin = trimBlanks(textOf(*memberNoCase(reply, "id_login")));
-    login.nama = trimBlanks(textOf(*memberNoCase(reply, "nama")));
+    login.idLogin = std::string(common::trimBlanks(textOf(*memberNoCase(reply, "id_login"))));
+    login.nama = std::string(common::trimBlanks(textOf(*memberNoCase(reply, "nama"))));
     login.idPeserta = memberNoCase(reply, "id_peserta")->to_number<std::int32_t>();
     login.idPusat = memberNoCase(reply, "id_pusat")->to_number<std::int32_t>();
     const json::value* mpel = memberNoCase(reply, "mpel");
@@ -128,8 +121,8 @@ void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& h
 // that gives no line at all); false when the form follows (after a dialog line).
 bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form,
               std::vector<std::string>& script) {
-  const std::string idLogin = trimBlanks(form.value("id_login"));
-  const std::string kvalid = trimBlanks(form.value("kvalid"));
+  const std::string idLogin = std::string(common::trimBlanks(form.value("id_login")));
+  const std::string kvalid = std::string(common::trimBlanks(form.value("kvalid")));
   if (idLogin.empty() || kvalid.empty()) {
     script.push_back(dialogLine(DialogForm::A, kErrLoginEmpty));
     return false;

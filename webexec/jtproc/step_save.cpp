@@ -6,6 +6,7 @@
 #include "common/questionset.h"
 #include "common/questionset_read.h"
 #include "common/site_server.h"
+#include "common/text.h"
 #include "common/unsent_results.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -17,7 +18,6 @@
 
 #include <array>
 
-#include <charconv>
 #include <stdexcept>
 
 namespace jtproc {
@@ -63,14 +63,6 @@ void countAnswers(const json::value& soal, CountTable& counts) {
     const bool right = (row <= 2 && common::ssdGetHead(soal, "j_ujian") != 0) ? chosen == 1 : chosen >= 1;
     ++counts[row - 1][right ? 1 : 0];
   }
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // The option key an answer names: a string as it stands, a number as its digits.
@@ -177,7 +169,7 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     const std::int64_t remaining = session.tfin - now;
     common::ssdSetHead64(session.soal, "waktu", remaining);
     step = 60;
-    if (wholeNumber(form.value("postFlag")) == 1) {
+    if (common::parseWholeNumber(form.value("postFlag")) == 1) {
       ssdFinish(P80Cli, identList, 1);
       showResultAndReturnToSubjects(P80Cli, identList, script);
       return;

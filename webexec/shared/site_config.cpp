@@ -3,8 +3,8 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
+#include "common/text.h"
 
-#include <cctype>
 #include <filesystem>
 
 namespace webexec {
@@ -36,13 +36,8 @@ bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey
 
 std::string SiteConfig::value(std::string_view name) const {
   for (const std::string& line : lines) {
-    std::size_t eq = line.find('=');
-    if (eq == std::string::npos || eq != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < eq && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    }
-    if (same) return line.substr(eq + 1);
+    const std::size_t eq = line.find('=');
+    if (eq == name.size() && common::startsWithNoCase(line, name)) return line.substr(eq + 1);
   }
   return std::string();
 }
