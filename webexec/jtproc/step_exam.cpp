@@ -5,6 +5,7 @@
 #include "common/envelope.h"
 #include "common/file.h"
 #include "common/log.h"
+#include "common/practice_file.h"
 #include "common/questionset.h"
 #include "common/random.h"
 #include "common/site_server.h"
@@ -121,18 +122,17 @@ void jtProcPractice(TP80Cli& P80Cli, PageLines& lines) {
     script.push_back(dialogLine(DialogForm::C, stateErrorCode(P80Cli->stt, true)));
     return;
   }
-  std::string file = common::getFileContent(webexec::getBasePath() + "/resdx01.bin");
   // A file whose shift is not two hexadecimal digits cannot be read: nothing starts.
-  if (file.size() < 2 || common::hexDigitValue(file[0]) < 0 || common::hexDigitValue(file[1]) < 0) {
+  const std::optional<std::string> text =
+      common::decodePractice(common::getFileContent(webexec::getBasePath() + "/resdx01.bin"));
+  if (!text) {
     script.push_back(dialogLine(DialogForm::C, kErrBankCorrupt));
     return;
   }
   SessionRecord& session = P80Cli.change();
   session.stt = webexec::kSttPractice;
-  const int shift = common::hexDigitValue(file[0]) * 16 + common::hexDigitValue(file[1]);
-  const std::string text = common::getStrShift(shift, false, std::string_view(file).substr(2));
-  startQuestionSet(session, text);
-  script.push_back(ploadLine(common::clearSoal(text)));
+  startQuestionSet(session, *text);
+  script.push_back(ploadLine(common::clearSoal(*text)));
   script.insert(script.end(), {"jtwMplListShow(false);", "jtwLoadingShow(false,function(){jtwKickStart();});"});
 }
 
