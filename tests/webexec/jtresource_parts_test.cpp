@@ -1,8 +1,8 @@
 // The media relay's pure parts: `fdx` path parts, the question-set check with its case rule,
 // the proxy-header address and the two url forms of the media request.
+#include "common/site_server.h"
 #include "webexec/jtresource/client_address.h"
 #include "webexec/jtresource/media_path.h"
-#include "common/site_server.h"
 
 #include <gtest/gtest.h>
 

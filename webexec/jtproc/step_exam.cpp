@@ -2,7 +2,6 @@
 // auto-saved or running exam.
 #include "common/digest.h"
 #include "common/encode.h"
-#include "common/envelope.h"
 #include "common/file.h"
 #include "common/log.h"
 #include "common/practice_file.h"

@@ -2,7 +2,6 @@
 // the participant stored in the session and the auto-resume offer.
 #include "common/digest.h"
 #include "common/encode.h"
-#include "common/envelope.h"
 #include "common/log.h"
 #include "common/questionset.h"
 #include "common/random.h"
