@@ -106,20 +106,28 @@ TEST_F(SiteServerTest, EnvelopedRepliesThatDoNotOpen) {
   }
 }
 
-TEST_F(SiteServerTest, MediaUrlsInBothForms) {
-  const struct {
+TEST(SiteServerMediaUrl, TwoFormsChosenByThePlatformWord) {
+  struct Case {
     const char* platform;
     const char* bankdir;
     const char* name;
     const char* url;
-  } cases[] = {
-      {"web", "bank/01", "a b.png", "http://h:1/?mod=resource&fdx=bank%2F01&mdx=a+b.png"},
-      {"lunmar", "bank01", "a?b#c%.png", "http://h:1/resources/bank01/a%3Fb%23c%25.png"},
-      {"Lunmar", "b", "x.png", "http://h:1/?mod=resource&fdx=b&mdx=x.png"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(mediaUrl("h:1", c.platform, c.bankdir, c.name), c.url);
+  const Case cases[] = {
+      {"dorvik", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
+      {"", "bank dir", "gambar 1&2.png", "http://10.1.1.1:8416/?mod=resource&fdx=bank+dir&mdx=gambar+1%262.png"},
+      {"Lunmar", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
+      {"lunmar ", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
+      {"lunmar", "mtk2024", "pola.png", "http://10.1.1.1:8416/resources/mtk2024/pola.png"},
+      {"lunmar", "bank dir", "gambar 1&2.png", "http://10.1.1.1:8416/resources/bank dir/gambar 1&2.png"},
+      {"lunmar", "", "pola.png", "http://10.1.1.1:8416/resources//pola.png"},
+      // A name can neither add a query nor hide an escaped separator in the path.
+      {"lunmar", "mtk2024", "a?mod=login#x", "http://10.1.1.1:8416/resources/mtk2024/a%3Fmod=login%23x"},
+      {"lunmar", "mtk2024", "..%2F..%2Fx", "http://10.1.1.1:8416/resources/mtk2024/..%252F..%252Fx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + " " + c.name);
+    EXPECT_EQ(mediaUrl("10.1.1.1:8416", c.platform, c.bankdir, c.name), c.url);
   }
 }
 
