@@ -13,12 +13,19 @@ function(ovl_stage_file src relpath)
   configure_file("${src}" "${OVL_STAGE_DIR}/${relpath}" COPYONLY)
 endfunction()
 
-# A CGI program built from the folder's main.cpp and staged into the document root. lighttpd
-# starts it anew for every request, and loading shared libraries was most of its start-up time:
-# it is linked whole (static), so the dynamic loader has nothing to do.
+# A CGI program from its folder: every .cpp but main.cpp makes the library <target>_lib, which
+# the tests link, with the libraries named after `output`; main.cpp makes the program, staged into
+# the document root as `output`. lighttpd starts it anew for every request, and loading shared
+# libraries was most of its start-up time: it is linked whole (static), so the dynamic loader has
+# nothing to do.
 function(ovl_cgi_program target output)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target}_lib STATIC ${sources})
+  target_include_directories(${target}_lib PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target}_lib PUBLIC ${ARGN})
   add_executable(${target} main.cpp)
-  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_link_libraries(${target} PRIVATE ${target}_lib)
   target_link_options(${target} PRIVATE -static)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
   ovl_stage_program(${target} jtweb/win32/htdocs/${output})

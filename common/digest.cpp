@@ -3,6 +3,7 @@
 
 #include "common/log.h"
 #include "common/profile.h"
+#include "common/text.h"
 
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
@@ -32,16 +33,7 @@ std::string nettleDigest(std::string_view text, void (*init)(Ctx*), void (*updat
   return out;
 }
 
-std::string lowerHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
-}
+std::string lowerHex(std::string_view bytes) { return hexEncode(bytes, HexLetters::Lower); }
 
 }  // namespace
 
@@ -72,14 +64,7 @@ std::string getHash(int kind, std::string_view text, bool raw) {
 
 std::string getHexEncode(std::string_view text) {
   try {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char b : text) {
-      out += kDigits[b >> 4];
-      out += kDigits[b & 0x0F];
-    }
-    return out;
+    return hexEncode(text, HexLetters::Upper);
   } catch (const std::exception& e) {
     doLog(std::string(logPrefix()) + "getHexEncode Exception: " + e.what());
     return {};

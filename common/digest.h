@@ -1,6 +1,8 @@
 // Digests (CRC-32, MD5, SHA-1, SHA-256) and hexadecimal encoding.
 #pragma once
 
+#include "common/text.h"  // hexDigitValue, for the callers of the digests
+
 #include <string>
 #include <string_view>
 
@@ -13,13 +15,5 @@ std::string getHash(int kind, std::string_view text, bool raw);
 
 // Two upper-case hex digits per byte.
 std::string getHexEncode(std::string_view text);
-
-// The value of one hexadecimal digit of either case, or -1 for any other character.
-constexpr int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace common

@@ -3,6 +3,7 @@
 
 #include "common/log.h"
 #include "common/profile.h"
+#include "common/text.h"
 
 #include <boost/json/parse.hpp>
 
@@ -25,7 +26,6 @@ bool isSafeURIChar(unsigned char c) {
 std::string getSafeURI(std::string_view text) {
   try {
     // Texts are UTF-8 on this system, so the bytes are already the UTF-8 form.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
@@ -35,8 +35,7 @@ std::string getSafeURI(std::string_view text) {
         out += '+';
       } else {
         out += '%';
-        out += kDigits[c >> 4];
-        out += kDigits[c & 0x0F];
+        appendHexByte(out, c, HexLetters::Upper);
       }
     }
     return out;

@@ -18,14 +18,15 @@
 namespace common {
 namespace {
 
-[[noreturn]] void throwErrno(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string readAll(const std::string& path) {
+// The one reading loop. Returns what failed ("cannot open file", "cannot read file"), with the
+// reason in `error`, or nullptr when `bytes` holds the whole file.
+const char* readInto(const std::string& path, std::string& bytes, std::error_code& error) {
   // Plain open: no lock is taken, so other processes may read and write the file meanwhile.
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throwErrno("cannot open file");
+  if (!fd.valid()) {
+    error.assign(errno, std::generic_category());
+    return "cannot open file";
+  }
   std::string content;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
@@ -35,11 +36,14 @@ std::string readAll(const std::string& path) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throwErrno("cannot read file");
+      error.assign(errno, std::generic_category());
+      return "cannot read file";
     }
     content.append(buffer, static_cast<std::size_t>(n));
   }
-  return content;
+  error.clear();
+  bytes = std::move(content);
+  return nullptr;
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ std::string getFileContent(const std::string& path) {
     struct stat info {};
     // No file there (or a folder, which is no file either): an ordinary empty result.
     if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
-    return readAll(path);
+    return readFile(path);
   } catch (const std::exception& e) {
     if (profile().console) {
       doLog("Quill getFileContent Exception: " + std::string(e.what()));
@@ -60,20 +64,20 @@ std::string getFileContent(const std::string& path) {
   }
 }
 
+bool readFile(const std::string& path, std::string& bytes, std::error_code& error) {
+  return readInto(path, bytes, error) == nullptr;
+}
+
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  std::error_code error;
+  if (const char* failed = readInto(path, bytes, error)) throw std::system_error(error, failed);
+  return bytes;
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    text.append(block, static_cast<std::size_t>(n));
-  }
-  bytes = std::move(text);
-  return true;
+  std::error_code error;
+  return readFile(path, bytes, error);
 }
 
 void writeFileWhole(const std::string& path, std::string_view data) {

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/profile.h"
+#include "common/text.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -44,30 +45,26 @@ beast::error_code runToEnd(asio::io_context& ioc, Start start) {
   return result;
 }
 
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Callers build urls from paths that may hold bytes a strict parser refuses (a blank, "|", a "%"
-// that starts no escape); such bytes are sent percent-encoded, as a browser does.
+// that starts no escape); such bytes are sent percent-encoded, as a browser does. A "#" is one of
+// them: the urls sent here never carry a fragment, and a "#" in a folder or file name must reach
+// the server rather than cut the path short.
 std::string escapeForParse(const std::string& url) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   for (std::size_t i = 0; i < url.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
-    const bool startsEscape = i + 2 < url.size() && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]);
+    const bool startsEscape = i + 2 < url.size() && hexDigitValue(url[i + 1]) >= 0 && hexDigitValue(url[i + 2]) >= 0;
     if (c == '%' && !startsEscape) {
       out += "%25";
       continue;
     }
-    if (c > 0x20 && c < 0x7F && std::strchr("\"<>\\^`{|}", c) == nullptr) {
+    if (c > 0x20 && c < 0x7F && std::strchr("\"#<>\\^`{|}", c) == nullptr) {
       out += static_cast<char>(c);
       continue;
     }
     out += '%';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
+    appendHexByte(out, c, HexLetters::Upper);
   }
   return out;
 }
@@ -120,10 +117,7 @@ std::optional<Reply> exchange(http::verb verb, const std::string& url, const std
   return reply;
 }
 
-std::string serverBase() {
-  const Profile& current = profile();
-  return "http://" + (current.serverHostPort ? current.serverHostPort() : std::string()) + "/";
-}
+std::string serverBase(const std::string& server) { return "http://" + server + "/"; }
 
 // Runs the console's afterGet hook when the GET ends, however it ends.
 class AfterGet {
@@ -150,9 +144,9 @@ std::chrono::milliseconds httpTimeout() {
   return std::chrono::milliseconds(g_timeoutMs.load());
 }
 
-bool doSrvGet(const std::string& path, std::string& reply) {
+bool doSrvGet(const std::string& server, const std::string& path, std::string& reply) {
   std::string stream;
-  if (!doSrvGet2(serverBase() + path, stream)) return false;
+  if (!doSrvGet2(serverBase(server) + path, stream)) return false;
   reply = std::move(stream);
   return true;
 }
@@ -179,10 +173,10 @@ bool doSrvGet2(const std::string& url, std::string& stream) {
   }
 }
 
-bool doSrvPost(const std::string& path, const std::string& data, std::string& reply) {
+bool doSrvPost(const std::string& server, const std::string& path, const std::string& data, std::string& reply) {
   const std::string prefix(logPrefix());
   try {
-    const std::string url = serverBase() + path;
+    const std::string url = serverBase(server) + path;
     doLog(prefix + "doSrvPost " + url);
     doLog(prefix + "      Data: " + data);
     std::optional<Reply> answer = exchange(http::verb::post, url, &data);

@@ -4,6 +4,7 @@
 
 #include "common/profile.h"
 #include "common/random.h"
+#include "common/text.h"
 #include "platform/winmsg.h"
 
 #include <cctype>
@@ -16,13 +17,6 @@ constexpr std::string_view kViewerCaption = "VorDebugger";
 constexpr std::string_view kMask = "***";
 constexpr std::string_view kSecretField = "kvalid";
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // True when the field name at `pos` starts a field: at the line's start or after a separator.
 bool startsField(std::string_view line, std::size_t pos) {
@@ -56,7 +50,7 @@ std::string maskSecrets(std::string_view line) {
   std::size_t pos = 0;
   while (pos < line.size()) {
     const bool fieldHere = pos + kSecretField.size() <= line.size() &&
-                           equalsIgnoreCase(line.substr(pos, kSecretField.size()), kSecretField) &&
+                           equalsNoCase(line.substr(pos, kSecretField.size()), kSecretField) &&
                            startsField(line, pos);
     if (!fieldHere) {
       out += line[pos++];

@@ -1,5 +1,5 @@
 // Which program the shared helpers run in: the console and the CGI programs differ only in
-// the points set here (log texts, where lines go, the server base and the console's throttle).
+// the points set here (log texts, where lines go and the console's throttle).
 #pragma once
 
 #include <functional>
@@ -11,8 +11,6 @@ namespace common {
 struct Profile {
   // Console: log lines start with "Quill ", console step numbers and texts; CGI otherwise.
   bool console = false;
-  // "host:port" of the site exam server (console: serverIP:serverPort; CGI: `srv` of ident.cache).
-  std::function<std::string()> serverHostPort;
   // Where a finished log line goes. Unset: the CGI debug log (run id, viewer window, wParam 0).
   std::function<void(const std::string&)> logSink;
   // Console only: called before and after every GET (the in-flight throttle); unset in CGI.

@@ -150,7 +150,7 @@ std::string ssdGetLoad(const boost::json::value& soal, bool idForm, const HeadTe
           hit = qs::readInt64(qs::member(*option, "id"), "id");
         } else {
           const std::string_view optionKey = optionEntry.key();
-          hit = qs::parseWholeNumber(optionKey.empty() ? optionKey : optionKey.substr(1)).value_or(0);
+          hit = parseWholeNumber(optionKey.empty() ? optionKey : optionKey.substr(1)).value_or(0);
         }
         break;
       }

@@ -50,17 +50,6 @@ boost::json::object& section(boost::json::value& soal, std::string_view name) {
   return asObject(member(asObject(soal, "question set"), name), name);
 }
 
-std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
-  const bool plus = !text.empty() && text.front() == '+';
-  if (plus) text.remove_prefix(1);
-  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return std::nullopt;
-  std::int64_t number = 0;
-  const auto* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, number);
-  if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-  return number;
-}
-
 std::int64_t readInt64(const boost::json::value& value, std::string_view what) {
   switch (value.kind()) {
     case boost::json::kind::int64:

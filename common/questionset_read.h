@@ -2,6 +2,8 @@
 // std::runtime_error with a message that names what was missing or of the wrong kind.
 #pragma once
 
+#include "common/text.h"
+
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -27,9 +29,6 @@ boost::json::object& section(boost::json::value& soal, std::string_view name);
 // are a whole number; anything else, or a number out of range, throws.
 std::int64_t readInt64(const boost::json::value& value, std::string_view what);
 std::int32_t readInt32(const boost::json::value& value, std::string_view what);
-
-// Optional sign and decimal digits only, within the 64-bit range.
-std::optional<std::int64_t> parseWholeNumber(std::string_view text);
 
 // The question's `opt.sdx`.
 std::int64_t questionSdx(const boost::json::object& question, std::string_view questionKey);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input.empty() && (input[0] & 1) && !common::getStrTranscode(input.substr(1), key, true, text)) return 0;
   if (common::getStrTranscode(text, key, false, text)) {
     if (auto parsed = common::getSafeJSON(text)) {
-      webexec::TP80Cli record;
+      webexec::SessionRecord record;
       int step = 0;
       try {
         webexec::decodeSessionJson(*parsed, "00000000-0000-0000-0000-000000000000", record, step);

@@ -2,6 +2,8 @@
 // Stands in for the Windows process start with a hidden window (there is no window here).
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -39,11 +41,11 @@ class CapturedProcess {
   pid_t pid() const { return m_pid; }
 
  private:
-  CapturedProcess(pid_t pid, int outFd) : m_pid(pid), m_outFd(outFd) {}
+  CapturedProcess(pid_t pid, UniqueFd output) : m_pid(pid), m_output(std::move(output)) {}
   void release();
 
   pid_t m_pid = -1;
-  int m_outFd = -1;
+  UniqueFd m_output;
 };
 
 // Starts `program` with `args` and returns at once; all three standard streams are /dev/null.

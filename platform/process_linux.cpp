@@ -128,28 +128,23 @@ CapturedProcess CapturedProcess::start(const std::string& program,
 
   SpawnSetup setup;
   ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&setup.actions, fds[1], STDOUT_FILENO);
+  UniqueFd readEnd(fds[0]);
+  UniqueFd writeEnd(fds[1]);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  try {
-    pid = setup.spawn(path, program, args, environ);
-  } catch (...) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    throw;
-  }
-  ::close(fds[1]);  // only the child writes; our copy would keep the end of output from coming
-  return CapturedProcess(pid, fds[0]);
+  const pid_t pid = setup.spawn(path, program, args, environ);
+  writeEnd.close();  // only the child writes; our copy would keep the end of output from coming
+  return CapturedProcess(pid, std::move(readEnd));
 }
 
 CapturedProcess::CapturedProcess(CapturedProcess&& other) noexcept
-    : m_pid(std::exchange(other.m_pid, -1)), m_outFd(std::exchange(other.m_outFd, -1)) {}
+    : m_pid(std::exchange(other.m_pid, -1)), m_output(std::move(other.m_output)) {}
 
 CapturedProcess& CapturedProcess::operator=(CapturedProcess&& other) noexcept {
   if (this != &other) {
     release();
     m_pid = std::exchange(other.m_pid, -1);
-    m_outFd = std::exchange(other.m_outFd, -1);
+    m_output = std::move(other.m_output);
   }
   return *this;
 }
@@ -157,15 +152,14 @@ CapturedProcess& CapturedProcess::operator=(CapturedProcess&& other) noexcept {
 CapturedProcess::~CapturedProcess() { release(); }
 
 void CapturedProcess::release() {
-  if (m_outFd >= 0) ::close(m_outFd);
-  m_outFd = -1;
+  m_output.close();
   reapLater(m_pid);
   m_pid = -1;
 }
 
 std::size_t CapturedProcess::read(char* buffer, std::size_t size) {
   while (true) {
-    ssize_t got = ::read(m_outFd, buffer, size);
+    ssize_t got = ::read(m_output.get(), buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR)
       throw std::system_error(errno, std::generic_category(), "cannot read the program's output");

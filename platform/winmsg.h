@@ -3,6 +3,8 @@
 // desktop that the environment variable OVL_DESKTOP names (default "0").
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,22 +47,21 @@ class Window {
   // A top-level window that findWindow(className, caption) finds; nullptr when one exists already.
   static std::unique_ptr<Window> createNamed(std::string_view className, std::string_view caption);
 
-  ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   Handle handle() const { return m_handle; }
   // The listening descriptor, for callers that wait in their own event loop (poll, QSocketNotifier).
-  int fd() const { return m_fd; }
+  int fd() const { return m_listen.get(); }
 
   // Waits up to timeoutMs (-1: for ever) for one message, calls `handler` with it, and only then
   // acknowledges it to the sender. Returns false on time-out or when the window is closed.
   bool receiveOne(const std::function<void(const CopyData&)>& handler, int timeoutMs);
 
  private:
-  Window(Handle handle, int fd) : m_handle(handle), m_fd(fd) {}
+  Window(Handle handle, UniqueFd listen) : m_handle(handle), m_listen(std::move(listen)) {}
   Handle m_handle;
-  int m_fd;
+  UniqueFd m_listen;
 };
 
 }  // namespace platform::winmsg

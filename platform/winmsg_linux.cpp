@@ -132,10 +132,8 @@ Handle findWindow(std::string_view className, std::string_view caption) {
 }
 
 bool isWindow(Handle handle) {
-  int fd = connectTo(handle);
-  if (fd < 0) return false;
-  ::close(fd);  // the receiver sees an empty connection and drops it
-  return true;
+  // The connection closes at once: the receiver sees an empty connection and drops it.
+  return UniqueFd(connectTo(handle)).valid();
 }
 
 bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs) {
@@ -159,25 +157,21 @@ std::unique_ptr<Window> Window::create() {
     if (::getrandom(&random, sizeof random, 0) != sizeof random) continue;
     Handle handle = random & ((1ull << 53) - 1);
     if (handle == 0) continue;
-    int fd = listenOn(handle);
-    if (fd >= 0) return std::unique_ptr<Window>(new Window(handle, fd));
+    UniqueFd listen(listenOn(handle));
+    if (listen.valid()) return std::unique_ptr<Window>(new Window(handle, std::move(listen)));
   }
   return nullptr;
 }
 
 std::unique_ptr<Window> Window::createWithHandle(Handle handle) {
   if (handle == 0) return nullptr;
-  int fd = listenOn(handle);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<Window>(new Window(handle, fd));
+  UniqueFd listen(listenOn(handle));
+  if (!listen.valid()) return nullptr;
+  return std::unique_ptr<Window>(new Window(handle, std::move(listen)));
 }
 
 std::unique_ptr<Window> Window::createNamed(std::string_view className, std::string_view caption) {
   return createWithHandle(handleForName(className, caption));
-}
-
-Window::~Window() {
-  if (m_fd >= 0) ::close(m_fd);
 }
 
 bool Window::receiveOne(const std::function<void(const CopyData&)>& handler, int timeoutMs) {
@@ -187,11 +181,11 @@ bool Window::receiveOne(const std::function<void(const CopyData&)>& handler, int
     if (timeoutMs >= 0) {
       wait = remainingMs(start + std::chrono::milliseconds(timeoutMs));
     }
-    pollfd p{m_fd, POLLIN, 0};
+    pollfd p{m_listen.get(), POLLIN, 0};
     int rc = ::poll(&p, 1, wait);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
-    UniqueFd conn(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    UniqueFd conn(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (conn.get() < 0) continue;
     // A sender that stalls mid-frame is dropped rather than blocking this window.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
   auto console = tftpd::parseWindowHandle(argc > 1 ? argv[1] : "");
+  // On an error the folder is empty and the files come from ./pxe: the program still serves what
+  // it can rather than not starting.
   std::error_code ec;
   auto programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   tftpd::BootServer server(console, programFolder / "pxe", tftpd::Settings{});

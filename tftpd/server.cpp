@@ -3,6 +3,8 @@
 // several addresses (or one that broadcast its request) hears from the address it expects.
 #include "tftpd/server.h"
 
+#include "tftpd/packet.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,8 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "tftpd/packet.h"
 
 namespace tftpd {
 namespace {

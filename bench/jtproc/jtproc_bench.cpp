@@ -105,9 +105,11 @@ int main(int argc, char** argv) {
     webexec::setBasePathForTesting(root.webRoot());
     auto start = Clock::now();
     std::string id;
-    webexec::doSessInit(cookies, "127.0.0.1", id);
-    webexec::sessDirty = true;
-    webexec::doSessClose(id);
+    webexec::TP80Cli P80Cli;
+    webexec::SiteConfig identList;
+    webexec::doSessInit(cookies, "127.0.0.1", id, P80Cli, identList);
+    P80Cli.change();
+    webexec::doSessClose(id, P80Cli);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::printf("session load + write-back of %zu bytes: median %.3f ms  (goal < 5 ms)\n", big.size(), median(times));

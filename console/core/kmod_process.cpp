@@ -1,4 +1,10 @@
 // TKMod's child programs: runCapture, doKillTask and runBatch.
+#include "console/core/kmod.h"
+
+#include "console/core/batch_file.h"
+#include "console/core/command_words.h"
+#include "platform/process.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -6,11 +12,6 @@
 
 #include <exception>
 #include <stdexcept>
-
-#include "console/core/batch_file.h"
-#include "console/core/command_words.h"
-#include "console/core/kmod.h"
-#include "platform/process.h"
 
 namespace console {
 

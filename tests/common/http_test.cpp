@@ -56,9 +56,8 @@ TEST_F(HttpTest, GetWritesTheBodyOnlyOnStatus200) {
 
 TEST_F(HttpTest, GetSendsTheUserAgentAndTheTarget) {
   TestHttpServer server({reply("200 OK", "x")});
-  profile().serverHostPort = [&] { return server.hostPort(); };
   std::string answer = "old";
-  ASSERT_TRUE(doSrvGet("?mod=ident&uid=aB3dE9fG&tuk=a b|c%zz%2F%", answer));
+  ASSERT_TRUE(doSrvGet(server.hostPort(), "?mod=ident&uid=aB3dE9fG&tuk=a b|c%zz%2F%", answer));
   EXPECT_EQ(answer, "x");
   ASSERT_EQ(server.requests().size(), 1u);
   const std::string request = server.requests()[0];
@@ -67,11 +66,30 @@ TEST_F(HttpTest, GetSendsTheUserAgentAndTheTarget) {
   EXPECT_NE(request.find("\r\nHost: " + server.hostPort() + "\r\n"), std::string::npos);
 }
 
+// A "#" in a folder or file name is part of the path: the whole path reaches the server.
+TEST_F(HttpTest, GetSendsAHashInThePathEncoded) {
+  const struct {
+    const char* path;
+    const char* target;
+  } cases[] = {
+      {"/resources/bank#2/a.png", "/resources/bank%232/a.png"},
+      {"/?mod=resource&fdx=b#1&mdx=x#y.png", "/?mod=resource&fdx=b%231&mdx=x%23y.png"},
+      {"/resources/#/#", "/resources/%23/%23"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TestHttpServer server({reply("200 OK", "x")});
+    std::string stream;
+    ASSERT_TRUE(doSrvGet2("http://" + server.hostPort() + c.path, stream));
+    const std::string request = server.requests().at(0);
+    EXPECT_EQ(request.rfind("GET " + std::string(c.target) + " HTTP/1.1\r\n", 0), 0u) << request;
+  }
+}
+
 TEST_F(HttpTest, GetThatFailsLeavesTheReplyAlone) {
   TestHttpServer server({reply("500 Internal Server Error", "boom")});
-  profile().serverHostPort = [&] { return server.hostPort(); };
   std::string answer = "old";
-  EXPECT_FALSE(doSrvGet("?mod=exam", answer));
+  EXPECT_FALSE(doSrvGet(server.hostPort(), "?mod=exam", answer));
   EXPECT_EQ(answer, "old");
 }
 
@@ -143,10 +161,9 @@ TEST_F(HttpTest, PostSendsTheFormAndLogsItMasked) {
     SCOPED_TRACE(p.console);
     useProfile(p.console);
     TestHttpServer server({reply("200 OK", "saved")});
-    profile().serverHostPort = [&] { return server.hostPort(); };
     const std::string data = "idx=P01&kvalid=s3cret&uid=aB3dE9fG";
     std::string answer;
-    ASSERT_TRUE(doSrvPost("?mod=login", data, answer));
+    ASSERT_TRUE(doSrvPost(server.hostPort(), "?mod=login", data, answer));
     EXPECT_EQ(answer, "saved");
     const std::string request = server.requests().at(0);
     EXPECT_EQ(request.rfind("POST /?mod=login HTTP/1.1\r\n", 0), 0u) << request;
@@ -175,9 +192,8 @@ TEST_F(HttpTest, PostThatFailsLeavesTheReplyAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clearLines();
-    profile().serverHostPort = [&] { return c.hostPort; };
     std::string answer = "old";
-    EXPECT_FALSE(doSrvPost("?mod=save", "load=7B7D", answer));
+    EXPECT_FALSE(doSrvPost(c.hostPort, "?mod=save", "load=7B7D", answer));
     EXPECT_EQ(answer, "old");
     ASSERT_EQ(lines().size(), 3u);
     EXPECT_EQ(lines()[2], c.line);

@@ -2,6 +2,7 @@
 #include "sim_fixture.h"
 
 #include "common/http.h"
+#include "common/site_server.h"
 #include "common/profile.h"
 
 #include <fstream>
@@ -272,17 +273,17 @@ TEST_F(ProtocolTest, QuestionSetMediaReferencesExistInTheBank) {
 }
 
 TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
-  common::profile().serverHostPort = [] { return "127.0.0.1:" + std::to_string(port()); };
+  const std::string server = "127.0.0.1:" + std::to_string(port());
   std::string uid = nextUid();
   std::string reply;
-  ASSERT_TRUE(common::doSrvGet("?mod=ident&uid=" + uid, reply));
+  ASSERT_TRUE(common::doSrvGet(server, "?mod=ident&uid=" + uid, reply));
   EXPECT_TRUE(openEnvelope(reply, uid));
   EXPECT_EQ(lastRecord().at("userAgent").as_string(), common::kUserAgent);
 
   std::string ticket = ticketFor("P0001", "IPA");
   std::string payload = R"({ "prefix" : { "stt" : 0, "fin" : 0, "hop" : 1, "waktu" : 60 }, "1" : { "hit" : 2 } })";
   uid = nextUid();
-  ASSERT_TRUE(common::doSrvPost("?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
+  ASSERT_TRUE(common::doSrvPost(server, "?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
                                     "&uid=" + uid,
                                 "load=" + common::getHexEncode(payload), reply));
   EXPECT_EQ(reply, "ok");
@@ -290,6 +291,50 @@ TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
   std::string bytes;
   ASSERT_TRUE(common::doSrvGet2("http://127.0.0.1:" + std::to_string(port()) + "/resources/mtk2024/pola.png", bytes));
   EXPECT_EQ(bytes, bankFile("media/mtk2024/pola.png"));
+}
+
+}  // namespace
+}  // namespace simtest
+
+namespace simtest {
+namespace {
+
+// The system's site-server client, one function per request, against the simulator.
+TEST_F(ProtocolTest, TheSiteServerClientMakesEachRequest) {
+  const std::string server = "127.0.0.1:" + std::to_string(port());
+  std::optional<json::value> site = common::requestIdent(server);
+  ASSERT_TRUE(site);
+  EXPECT_TRUE(site->as_object().contains("nama_tuk"));
+
+  common::EnvelopedReply login = common::requestLogin(server, "P0001", "ABC123");
+  ASSERT_EQ(login.state, common::EnvelopeState::Opened);
+  EXPECT_EQ(json::parse(login.text).at("id_login").as_string(), "P0001");
+  EXPECT_EQ(common::requestLogin(server, "P0001", "WRONG").text, "nodata");
+
+  std::optional<std::string> ticket = common::requestTicket(server, "P0001", "IPA");
+  ASSERT_TRUE(ticket);
+  std::optional<std::string> soal = common::requestQuestionSet(server, *ticket);
+  ASSERT_TRUE(soal);
+  EXPECT_EQ(json::parse(*soal).at("prefix").at("tiket").as_string(), *ticket);
+
+  const std::string payload = R"({ "prefix" : { "stt" : 0, "fin" : 0, "hop" : 1, "waktu" : 60 }, "1" : { "hit" : 2 } })";
+  common::AutosaveOutcome autosave = common::postAutosave(server, *ticket, payload);
+  EXPECT_TRUE(autosave.saved);
+  EXPECT_TRUE(autosave.lastPostOk);
+  EXPECT_TRUE(common::postResult(server, 1002, *ticket, payload, "1,1,0,1,0,0,1,1,0,1,0,0"));
+
+  const std::string resumeTicket = "1002/IPA/AS1";
+  const std::string idx = "0123456789abcdef0123456789abcdef";
+  common::AutosaveProof proof = common::requestAutosaveProof(server, resumeTicket, idx);
+  const std::string key = siteKey();
+  EXPECT_EQ(proof.reply, sha1(common::getHash(common::kSha256, sha1(resumeTicket + idx + key) + key, false) + proof.uid));
+
+  for (const char* platform : {"web", "lunmar"}) {
+    SCOPED_TRACE(platform);
+    std::string bytes;
+    ASSERT_TRUE(common::requestMedia(server, platform, "mtk2024", "pola.png", bytes));
+    EXPECT_EQ(bytes, bankFile("media/mtk2024/pola.png"));
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the proxy-header address and the two url forms of the media request.
 #include "webexec/jtresource/client_address.h"
 #include "webexec/jtresource/media_path.h"
-#include "webexec/jtresource/media_url.h"
 
 #include <gtest/gtest.h>
 
@@ -144,27 +143,3 @@ TEST(JtresourceClientAddress, HeadersAreTriedInTheirOrder) {
   }
 }
 
-TEST(JtresourceMediaUrl, TwoFormsChosenByThePlatformWord) {
-  struct Case {
-    const char* platform;
-    const char* bankdir;
-    const char* name;
-    const char* url;
-  };
-  const Case cases[] = {
-      {"dorvik", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
-      {"", "bank dir", "gambar 1&2.png", "http://10.1.1.1:8416/?mod=resource&fdx=bank+dir&mdx=gambar+1%262.png"},
-      {"Lunmar", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
-      {"lunmar ", "mtk2024", "pola.png", "http://10.1.1.1:8416/?mod=resource&fdx=mtk2024&mdx=pola.png"},
-      {"lunmar", "mtk2024", "pola.png", "http://10.1.1.1:8416/resources/mtk2024/pola.png"},
-      {"lunmar", "bank dir", "gambar 1&2.png", "http://10.1.1.1:8416/resources/bank dir/gambar 1&2.png"},
-      {"lunmar", "", "pola.png", "http://10.1.1.1:8416/resources//pola.png"},
-      // A name can neither add a query nor hide an escaped separator in the path.
-      {"lunmar", "mtk2024", "a?mod=login#x", "http://10.1.1.1:8416/resources/mtk2024/a%3Fmod=login%23x"},
-      {"lunmar", "mtk2024", "..%2F..%2Fx", "http://10.1.1.1:8416/resources/mtk2024/..%252F..%252Fx"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.platform) + " " + c.name);
-    EXPECT_EQ(buildMediaUrl("10.1.1.1:8416", c.platform, c.bankdir, c.name), c.url);
-  }
-}

@@ -22,7 +22,8 @@ using namespace testsupport;
 namespace {
 
 // Runs `body` as one request of the session in a child process.
-pid_t requestInChild(const std::string& webRoot, const std::string& id, const std::function<void()>& body) {
+pid_t requestInChild(const std::string& webRoot, const std::string& id,
+                     const std::function<void(webexec::TP80Cli&)>& body) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   webexec::resetSessionForTesting();
@@ -30,9 +31,11 @@ pid_t requestInChild(const std::string& webRoot, const std::string& id, const st
   webexec::FieldList cookies;
   cookies.add("jtws", id);
   std::string sessionId;
-  webexec::doSessInit(cookies, "10.0.0.5", sessionId);
-  body();
-  webexec::doSessClose(sessionId);
+  webexec::TP80Cli P80Cli;
+  webexec::SiteConfig identList;
+  webexec::doSessInit(cookies, "10.0.0.5", sessionId, P80Cli, identList);
+  body(P80Cli);
+  webexec::doSessClose(sessionId, P80Cli);
   _exit(sessionId == id ? 0 : 3);
 }
 
@@ -45,10 +48,11 @@ int waitExit(pid_t pid) {
 std::string newStoredSession(const TempWebRoot& root) {
   webexec::resetSessionForTesting();
   webexec::setBasePathForTesting(root.webRoot());
-  webexec::doSessClear();
-  webexec::P80Cli.ip_addr = "10.0.0.5";
+  webexec::TP80Cli P80Cli;
+  webexec::doSessClear(P80Cli);
+  P80Cli.change().ip_addr = "10.0.0.5";
   std::string id = webexec::getGUIDStr();
-  webexec::doSessCommit(id);
+  webexec::doSessCommit(id, P80Cli);
   return id;
 }
 
@@ -58,15 +62,13 @@ TEST(SessionConcurrency, OverlappingRequestsOfOneSessionKeepBothChanges) {
   TempWebRoot root;
   root.writeIdentCache("TUK", "key", "127.0.0.1:1", "web");
   std::string id = newStoredSession(root);
-  pid_t slow = requestInChild(root.webRoot(), id, [] {
-    webexec::P80Cli.nama = "changed by the first";
-    webexec::sessDirty = true;
+  pid_t slow = requestInChild(root.webRoot(), id, [](webexec::TP80Cli& P80Cli) {
+    P80Cli.change().nama = "changed by the first";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  pid_t fast = requestInChild(root.webRoot(), id, [] {
-    webexec::P80Cli.tiket = "changed by the second";
-    webexec::sessDirty = true;
+  pid_t fast = requestInChild(root.webRoot(), id, [](webexec::TP80Cli& P80Cli) {
+    P80Cli.change().tiket = "changed by the second";
   });
   EXPECT_EQ(waitExit(slow), 0);
   EXPECT_EQ(waitExit(fast), 0);
@@ -86,10 +88,11 @@ TEST(SessionConcurrency, ReadersNeverSeeAHalfWrittenFile) {
     // Large question sets make each write long enough to be caught half way if it were not atomic.
     boost::json::object soal;
     for (int i = 0; i < 3000; ++i) soal["q" + std::to_string(i)] = std::string(60, 'x');
-    webexec::P80Cli.soal = boost::json::value(soal);
+    webexec::TP80Cli P80Cli;
+    P80Cli.change().soal = boost::json::value(soal);
     for (int i = 0; i < 150; ++i) {
-      webexec::P80Cli.stt = i;
-      webexec::doSessCommit(id);
+      P80Cli.change().stt = i;
+      webexec::doSessCommit(id, P80Cli);
     }
     _exit(0);
   }

@@ -3,10 +3,8 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
-#include "common/http.h"
+#include "common/site_server.h"
 #include "common/keys.h"
-#include "common/profile.h"
-#include "common/random.h"
 #include "console/core/server_config.h"
 
 #include <boost/json.hpp>
@@ -32,16 +30,8 @@ bool writeText(const fs::path& path, const std::string& text, std::string& error
 
 // The four lines of the site configuration from the server's ident reply; empty when unusable.
 std::string fetchSiteLines(const std::string& server, std::string& error) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string uid = common::getRandomStr(8);
-    std::string reply;
-    if (!common::doSrvGet("?mod=ident&uid=" + uid, reply) || reply.empty()) continue;
-    if (!common::getStrTranscode(reply, uid, false, reply)) continue;
-    json::error_code parseError;
-    json::value value = json::parse(reply, parseError);
-    if (parseError || !value.is_object()) continue;
-    const json::object& site = value.as_object();
+  if (std::optional<json::value> value = common::requestIdent(server); value && value->is_object()) {
+    const json::object& site = value->as_object();
     const auto text = [&site](const char* name) -> const json::string* {
       const json::value* member = site.if_contains(name);
       return member && member->is_string() ? &member->as_string() : nullptr;
@@ -67,7 +57,6 @@ bool prepareTree(const SetupOptions& options, std::string& error) {
   }
 
   const std::string server = options.server;
-  common::profile().serverHostPort = [server] { return server; };
   const std::string lines = fetchSiteLines(server, error);
   if (lines.empty()) return false;
 

@@ -1,12 +1,7 @@
-// Practice file encoding, decoding and the sanity check of its question set.
+// The sanity check of a practice file's question set.
 #include "tools/mkpractice/practice.h"
 
-#include "common/digest.h"
-#include "common/envelope.h"
-
 #include <boost/json.hpp>
-
-#include <cstdio>
 
 namespace mkpractice {
 namespace json = boost::json;
@@ -16,20 +11,6 @@ namespace {
 bool isWholeNumber(const json::value* v) { return v && (v->is_int64() || v->is_uint64()); }
 
 }  // namespace
-
-std::string encodePractice(std::string_view json, int shift) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", shift & 0xFF);
-  return std::string(digits, 2) + common::getStrShift(shift & 0xFF, true, json);
-}
-
-std::optional<std::string> decodePractice(std::string_view file) {
-  if (file.size() < 2) return std::nullopt;
-  int hi = common::hexDigitValue(file[0]);
-  int lo = common::hexDigitValue(file[1]);
-  if (hi < 0 || lo < 0) return std::nullopt;
-  return common::getStrShift(hi * 16 + lo, false, file.substr(2));
-}
 
 bool checkQuestionSet(std::string_view text, std::string& error) {
   boost::system::error_code ec;

@@ -1,6 +1,7 @@
-// The practice file resdx01.bin: two hex digits of a shift, then the question set's JSON text
-// with every byte raised by that shift modulo 256.
+// The practice file resdx01.bin as the tool writes it, and the check of its question set.
 #pragma once
+
+#include "common/practice_file.h"
 
 #include <optional>
 #include <string>
@@ -10,12 +11,8 @@ namespace mkpractice {
 
 inline constexpr int kDefaultShift = 77;
 
-// The file's bytes for `json` under `shift` (0..255), the digits in upper case.
-std::string encodePractice(std::string_view json, int shift);
-
-// The JSON text back from a file's bytes (shift digits of either case); none when the file is
-// shorter than two bytes or its first two are not hexadecimal digits.
-std::optional<std::string> decodePractice(std::string_view file);
+using common::decodePractice;
+using common::encodePractice;
 
 // True when `json` is a question set that the exam-delivery program can run: an object with a
 // `prefix` object holding a whole-number `waktu` and an `infix` object whose questions each have

@@ -10,8 +10,9 @@
 
 namespace jtproc {
 
-void appendParticipantLines(std::string_view codeMember, std::vector<std::string>& scriptLines) {
-  const webexec::TP80Cli& session = webexec::P80Cli;
+void appendParticipantLines(const webexec::TP80Cli& P80Cli, std::string_view codeMember,
+                            std::vector<std::string>& scriptLines) {
+  const webexec::SessionRecord& session = P80Cli.record();
   scriptLines.push_back("vorOvlObj.id_login = \"" + getSafeHTML(session.id_login) + "\";");
   scriptLines.push_back("vorOvlObj." + std::string(codeMember) + " = \"" + getSafeHTML(session.kdata) + "\";");
   scriptLines.push_back("vorOvlObj.nama = \"" + getSafeHTML(session.nama) + "\";");

@@ -13,23 +13,23 @@ std::string framePageReply(const PageLines& lines) {
 std::string getErrMsg(int code) {
   const char* message = "Kode error tidak diketahui";
   switch (code) {
-    case 1001: message = "Tidak dapat menghubungi server"; break;
-    case 1002: message = "Tidak dapat mengenali protokol server"; break;
-    case 2004: message = "ID Ujian atau Kode Validasi yang Anda masukkan salah"; break;
-    case 2005: message = "Data Mata Ujian Anda tidak valid"; break;
-    case 2202: message = "Anda belum login atau sesi login Anda sudah berakhir"; break;
-    case 2203: message = "ID Ujian dan Kode Validasi harus diisi"; break;
-    case 2901: message = "Identitas peserta yang Anda masukkan tercatat sedang mengikuti ujian"; break;
-    case 3001: message = "Tidak ada bank soal yang dapat digunakan"; break;
-    case 3002: message = "Data bank soal korup"; break;
-    case 3111: message = "Anda tidak memiliki akses untuk mengikuti ujian tersebut"; break;
-    case 3112: message = "Tidak ada jadwal ujian"; break;
-    case 3121: message = "Tidak dapat melakukan validasi sesi ujian"; break;
-    case 3213: message = "Akun Anda tercatat sedang mengikuti latihan"; break;
-    case 3214: message = "Akun Anda tercatat sedang mengikuti ujian"; break;
-    case 3215: message = "Waktu ujian Anda sudah berakhir"; break;
-    case 4001: message = "Tidak dapat mengidentifikasi versi Ovela Pengelola yang digunakan"; break;
-    case 4203: message = "Sumberdaya yang dicari tidak dapat ditemukan"; break;
+    case kErrNoServer: message = "Tidak dapat menghubungi server"; break;
+    case kErrServerReply: message = "Tidak dapat mengenali protokol server"; break;
+    case kErrWrongLogin: message = "ID Ujian atau Kode Validasi yang Anda masukkan salah"; break;
+    case kErrSubjectsInvalid: message = "Data Mata Ujian Anda tidak valid"; break;
+    case kErrSessionGone: message = "Anda belum login atau sesi login Anda sudah berakhir"; break;
+    case kErrLoginEmpty: message = "ID Ujian dan Kode Validasi harus diisi"; break;
+    case kErrAlreadyInExam: message = "Identitas peserta yang Anda masukkan tercatat sedang mengikuti ujian"; break;
+    case kErrNoBank: message = "Tidak ada bank soal yang dapat digunakan"; break;
+    case kErrBankCorrupt: message = "Data bank soal korup"; break;
+    case kErrNoAccess: message = "Anda tidak memiliki akses untuk mengikuti ujian tersebut"; break;
+    case kErrNoSchedule: message = "Tidak ada jadwal ujian"; break;
+    case kErrNoValidation: message = "Tidak dapat melakukan validasi sesi ujian"; break;
+    case kErrInPractice: message = "Akun Anda tercatat sedang mengikuti latihan"; break;
+    case kErrInExam: message = "Akun Anda tercatat sedang mengikuti ujian"; break;
+    case kErrTimeOver: message = "Waktu ujian Anda sudah berakhir"; break;
+    case kErrVersion: message = "Tidak dapat mengidentifikasi versi Ovela Pengelola yang digunakan"; break;
+    case kErrNotFound: message = "Sumberdaya yang dicari tidak dapat ditemukan"; break;
     default: break;
   }
   return "[" + std::to_string(code) + "] " + message;

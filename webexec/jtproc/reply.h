@@ -17,6 +17,25 @@ struct PageLines {
 // The count of script lines, then every script line and every HTML line, each after one CR.
 std::string framePageReply(const PageLines& lines);
 
+// The codes of the error table.
+inline constexpr int kErrNoServer = 1001;
+inline constexpr int kErrServerReply = 1002;
+inline constexpr int kErrWrongLogin = 2004;
+inline constexpr int kErrSubjectsInvalid = 2005;
+inline constexpr int kErrSessionGone = 2202;
+inline constexpr int kErrLoginEmpty = 2203;
+inline constexpr int kErrAlreadyInExam = 2901;
+inline constexpr int kErrNoBank = 3001;
+inline constexpr int kErrBankCorrupt = 3002;
+inline constexpr int kErrNoAccess = 3111;
+inline constexpr int kErrNoSchedule = 3112;
+inline constexpr int kErrNoValidation = 3121;
+inline constexpr int kErrInPractice = 3213;
+inline constexpr int kErrInExam = 3214;
+inline constexpr int kErrTimeOver = 3215;
+inline constexpr int kErrVersion = 4001;
+inline constexpr int kErrNotFound = 4203;
+
 // "[code] message" from the error table.
 std::string getErrMsg(int code);
 

@@ -3,8 +3,9 @@
 #include "webexec/jtproc/result_table.h"
 
 #include "common/log.h"
+#include "common/text.h"
 
-#include <charconv>
+#include <limits>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -29,19 +30,13 @@ std::string recordValue(const std::vector<std::string>& hasil, std::string_view 
   return {};
 }
 
-// Optional sign and decimal digits, as the record writes its counts.
+// Optional sign and decimal digits within 32 bits, as the record writes its counts.
 std::int64_t wholeNumber(const std::string& text) {
-  std::string_view digits = text;
-  const bool plus = !digits.empty() && digits.front() == '+';
-  if (plus) digits.remove_prefix(1);
-  std::int32_t number = 0;
-  const auto* end = digits.data() + digits.size();
-  const bool signOk = !digits.empty() && digits.front() != '+' && !(plus && digits.front() == '-');
-  const auto result = std::from_chars(digits.data(), end, number);
-  if (!signOk || result.ec != std::errc() || result.ptr != end) {
+  const std::optional<std::int64_t> number = common::parseWholeNumber(text);
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::int32_t>::max()) {
     throw std::invalid_argument("\"" + text + "\" is not a valid integer");
   }
-  return number;
+  return *number;
 }
 
 std::string countName(int row, int column) { return "h" + std::to_string(row) + std::to_string(column); }

@@ -16,22 +16,23 @@ namespace {
 
 constexpr std::time_t kCookieLifeSeconds = 5 * 3600;
 
-void appendLogout(PageLines& lines) {
-  webexec::doSessClear();
+void appendLogout(webexec::TP80Cli& P80Cli, PageLines& lines) {
+  webexec::doSessClear(P80Cli);
   lines.scriptLines.insert(lines.scriptLines.end(),
                            {"vorOvlObj.id_login = \"\";", "vorOvlObj.kvalid = \"\";", "vorOvlObj.nama = \"\";",
                             "vorOvlObj.mpel = null;", "vorOvlObj.sdata = null;", "jtwLoginShow(true);"});
 }
 
-void dispatch(const webexec::CgiRequest& request, const std::string& mod, PageLines& lines) {
-  if (mod == "save") return jtProcSave(request.form, lines);
-  if (mod == "resume") return jtProcResume(lines);
-  if (mod == "practice") return jtProcPractice(lines);
-  if (mod == "logout") return appendLogout(lines);
-  if (mod == "login") return jtProcLogin(request.form, lines);
-  if (mod == "ident") return jtProcIdent(lines);
-  if (mod == "exam") return jtProcExam(request.query, lines);
-  lines.scriptLines.push_back(dialogLine(DialogForm::D, 4203));
+void dispatch(const webexec::CgiRequest& request, const std::string& mod, webexec::TP80Cli& P80Cli,
+              const webexec::SiteConfig& identList, PageLines& lines) {
+  if (mod == "save") return jtProcSave(P80Cli, identList, request.form, lines);
+  if (mod == "resume") return jtProcResume(P80Cli, identList, lines);
+  if (mod == "practice") return jtProcPractice(P80Cli, lines);
+  if (mod == "logout") return appendLogout(P80Cli, lines);
+  if (mod == "login") return jtProcLogin(P80Cli, identList, request.form, lines);
+  if (mod == "ident") return jtProcIdent(P80Cli, identList, lines);
+  if (mod == "exam") return jtProcExam(P80Cli, identList, request.query, lines);
+  lines.scriptLines.push_back(dialogLine(DialogForm::D, kErrNotFound));
 }
 
 }  // namespace
@@ -46,14 +47,19 @@ void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
     webexec::sendReply(reply, out);
     return;
   }
+  // The request's session and site configuration, handed to the step.
+  webexec::TP80Cli P80Cli;
+  webexec::SiteConfig identList;
   std::string sessionId;
-  webexec::doSessInit(request.cookies, request.remoteAddr, sessionId);
+  // Without a site configuration file there is no session: the step still runs on the empty
+  // one, and the cookie goes out empty. That outcome needs nothing more here.
+  webexec::doSessInit(request.cookies, request.remoteAddr, sessionId, P80Cli, identList);
 
   PageLines lines;
   reply.contentType = "application/octet-stream";
   std::exception_ptr failure;
   try {
-    dispatch(request, *mod, lines);
+    dispatch(request, *mod, P80Cli, identList, lines);
     reply.body = framePageReply(lines);
   } catch (...) {
     failure = std::current_exception();  // the reply still goes out, without a body
@@ -63,7 +69,7 @@ void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
     // The session is written after the reply has left; the web server must not end us between.
     webexec::TerminationGuard guard;
     webexec::sendReply(reply, out);
-    webexec::doSessClose(sessionId);
+    webexec::doSessClose(sessionId, P80Cli);
   }
   if (failure) std::rethrow_exception(failure);
 }

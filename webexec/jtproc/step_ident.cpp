@@ -2,6 +2,7 @@
 // then what the session's state calls for (login panel, subject list, running exam, result).
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -9,17 +10,13 @@
 #include "webexec/shared/session.h"
 #include "webexec/shared/site_config.h"
 
-#include <strings.h>
 
 namespace jtproc {
 namespace {
 
-using webexec::P80Cli;
-
-std::string hasilValue(std::string_view name) {
-  for (const std::string& line : P80Cli.hasil) {
-    if (line.size() > name.size() && line[name.size()] == '=' &&
-        strncasecmp(line.data(), name.data(), name.size()) == 0) {
+std::string hasilValue(const TP80Cli& P80Cli, std::string_view name) {
+  for (const std::string& line : P80Cli->hasil) {
+    if (line.size() > name.size() && line[name.size()] == '=' && common::startsWithNoCase(line, name)) {
       return line.substr(name.size() + 1);
     }
   }
@@ -28,46 +25,46 @@ std::string hasilValue(std::string_view name) {
 
 }  // namespace
 
-void jtProcIdent(PageLines& lines) {
-  if (webexec::identList.empty()) return;
+void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines) {
+  if (identList.empty()) return;
   auto& script = lines.scriptLines;
-  std::string tuk = getSafeHTML(webexec::identValue("tuk"));
+  std::string tuk = getSafeHTML(identList.value("tuk"));
   script.push_back("$(\"#virtui_title\").html(\"Ovela Pelaksana<br />" + tuk + "\");");
   script.push_back("vorOvlObj = {tuk:\"" + tuk + "\"};");
-  if (webexec::identValue("platform") == "lunmar") {
+  if (identList.value("platform") == "lunmar") {
     script.push_back("$(\"#virtui_btn18\").hide();");
     script.push_back(
         "$(\"#virtui_toolbar\").css(\"width\",(parseInt($(\"#virtui_toolbar\").css(\"width\"))-35)+\"px\");");
   }
-  switch (P80Cli.stt) {
+  switch (P80Cli->stt) {
     case webexec::kSttLoggedIn:
-      appendParticipantLines("kdata", script);
-      script.push_back(P80Cli.rsm_tiket.empty() ? "jtwMplListShow(true);" : "jtwAutoResume(true);");
+      appendParticipantLines(P80Cli, "kdata", script);
+      script.push_back(P80Cli->rsm_tiket.empty() ? "jtwMplListShow(true);" : "jtwAutoResume(true);");
       return;
     case webexec::kSttPractice:
     case webexec::kSttExam: {
-      common::doLog("jtProcIdent resume for " + P80Cli.nama);
-      webexec::sessDirty = true;
-      appendParticipantLines("kdata", script);
-      common::ssdSetHead64(P80Cli.soal, "waktu", P80Cli.tfin - webexec::getTickSec());
-      script.push_back(ploadLine(P80Cli.soal ? common::clearParsedSoal(*P80Cli.soal) : common::clearSoal(std::string_view())));
+      common::doLog("jtProcIdent resume for " + P80Cli->nama);
+      webexec::SessionRecord& session = P80Cli.change();
+      appendParticipantLines(P80Cli, "kdata", script);
+      common::ssdSetHead64(session.soal, "waktu", session.tfin - webexec::getTickSec());
+      script.push_back(ploadLine(session.soal ? common::clearParsedSoal(*session.soal) : common::clearSoal(std::string_view())));
       script.push_back("jtwKickStart();");
       return;
     }
-    case webexec::kSttFinished:
-      common::doLog("jtProcIdent showHasil for " + P80Cli.nama);
-      webexec::sessDirty = true;
-      appendParticipantLines("kdata", script);
+    case webexec::kSttFinished: {
+      common::doLog("jtProcIdent showHasil for " + P80Cli->nama);
+      webexec::SessionRecord& session = P80Cli.change();
+      appendParticipantLines(P80Cli, "kdata", script);
       script.push_back("vorOvlObj.dtcount = null;");
-      script.push_back("vorOvlObj.sdata = {prefix: {nama_mpel: \"" + getSafeHTML(hasilValue("mpel")) + "\"}};");
+      script.push_back("vorOvlObj.sdata = {prefix: {nama_mpel: \"" + getSafeHTML(hasilValue(P80Cli, "mpel")) + "\"}};");
       script.push_back("jtwHaltUjian(\"ovlfin\");");
-      ssdFormatHasil(P80Cli.hasil, webexec::identValue("platform"), script);
-      P80Cli.hasil.clear();
-      P80Cli.stt = webexec::kSttLoggedIn;
+      ssdFormatHasil(session.hasil, identList.value("platform"), script);
+      session.hasil.clear();
+      session.stt = webexec::kSttLoggedIn;
       return;
+    }
     default:
-      webexec::sessDirty = true;
-      P80Cli.stt = webexec::kSttLoginShown;
+      P80Cli.change().stt = webexec::kSttLoginShown;
       script.push_back("jtwLoginShow(true);");
       return;
   }

@@ -2,11 +2,11 @@
 // the participant stored in the session and the auto-resume offer.
 #include "common/digest.h"
 #include "common/encode.h"
-#include "common/envelope.h"
-#include "common/http.h"
 #include "common/log.h"
 #include "common/questionset.h"
 #include "common/random.h"
+#include "common/site_server.h"
+#include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -18,26 +18,17 @@
 
 #include <limits>
 #include <optional>
-#include <strings.h>
 
 namespace jtproc {
 namespace {
 
-using webexec::P80Cli;
 namespace json = boost::json;
-
-std::string trimBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::string();
-  std::size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // A member found without regard to the letter case of its name.
 const json::value* memberNoCase(const json::object& object, std::string_view name) {
   for (const auto& member : object) {
     std::string_view key(member.key().data(), member.key().size());
-    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return &member.value();
+    if (common::equalsNoCase(key, name)) return &member.value();
   }
   return nullptr;
 }
@@ -64,8 +55,8 @@ struct LoginReply {
 std::optional<LoginReply> readLoginReply(const json::object& reply, bool withAutosave) {
   try {
     LoginReply login;
-    login.idLogin = trimBlanks(textOf(*memberNoCase(reply, "id_login")));
-    login.nama = trimBlanks(textOf(*memberNoCase(reply, "nama")));
+    login.idLogin = std::string(common::trimBlanks(textOf(*memberNoCase(reply, "id_login"))));
+    login.nama = std::string(common::trimBlanks(textOf(*memberNoCase(reply, "nama"))));
     login.idPeserta = memberNoCase(reply, "id_peserta")->to_number<std::int32_t>();
     login.idPusat = memberNoCase(reply, "id_pusat")->to_number<std::int32_t>();
     const json::value* mpel = memberNoCase(reply, "mpel");
@@ -93,13 +84,13 @@ std::optional<LoginReply> readLoginReply(const json::object& reply, bool withAut
 }
 
 // The auto-resume offer: the proof that the resume step later checks against the server's.
-void prepareAutoResume(const std::string& autosaveText, const std::string& tiket) {
-  const std::string siteKey = webexec::identValue("key");
-  P80Cli.rsm_soal = autosaveText;
-  P80Cli.rsm_tiket = tiket;
-  P80Cli.rsm_idx = common::getHash(common::kMd5, webexec::getGUIDStr(), false);
-  P80Cli.rsm_csum = common::getHash(common::kSha1, P80Cli.rsm_tiket + P80Cli.rsm_idx + siteKey, false);
-  P80Cli.rsm_pair = common::getHash(common::kSha256, P80Cli.rsm_csum + siteKey, false);
+void prepareAutoResume(webexec::SessionRecord& session, const std::string& siteKey, const std::string& autosaveText,
+                       const std::string& tiket) {
+  session.rsm_soal = autosaveText;
+  session.rsm_tiket = tiket;
+  session.rsm_idx = common::getHash(common::kMd5, webexec::getGUIDStr(), false);
+  session.rsm_csum = common::getHash(common::kSha1, session.rsm_tiket + session.rsm_idx + siteKey, false);
+  session.rsm_pair = common::getHash(common::kSha256, session.rsm_csum + siteKey, false);
 }
 
 void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& html) {
@@ -127,34 +118,28 @@ void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& h
 
 // Logs the participant in. True when the step is over without the form (success, or a reply
 // that gives no line at all); false when the form follows (after a dialog line).
-bool tryLogin(const webexec::FieldList& form, std::vector<std::string>& script) {
-  const std::string idLogin = trimBlanks(form.value("id_login"));
-  const std::string kvalid = trimBlanks(form.value("kvalid"));
+bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form,
+              std::vector<std::string>& script) {
+  const std::string idLogin = std::string(common::trimBlanks(form.value("id_login")));
+  const std::string kvalid = std::string(common::trimBlanks(form.value("kvalid")));
   if (idLogin.empty() || kvalid.empty()) {
-    script.push_back(dialogLine(DialogForm::A, 2203));
+    script.push_back(dialogLine(DialogForm::A, kErrLoginEmpty));
     return false;
   }
-  const std::string uid = common::getRandomStr(8);
-  std::string reply;
-  if (!common::doSrvGet("?mod=login&idx=" + common::getSafeURI(idLogin) + "&kvalid=" + common::getSafeURI(kvalid) +
-                            "&uid=" + uid,
-                        reply) ||
-      reply.empty()) {
-    script.push_back(dialogLine(DialogForm::A, 1001));
+  const common::EnvelopedReply answer = common::requestLogin(identList.value("srv"), idLogin, kvalid);
+  if (answer.state != common::EnvelopeState::Opened) {
+    script.push_back(dialogLine(DialogForm::A, answer.state == common::EnvelopeState::NoReply ? kErrNoServer : kErrServerReply));
     return false;
   }
-  if (!common::getStrTranscode(reply, uid, false, reply)) {
-    script.push_back(dialogLine(DialogForm::A, 1002));
-    return false;
-  }
+  const std::string& reply = answer.text;
   if (reply == "nodata" || reply == "unfin" || reply == "nopaper") {
-    script.push_back(dialogLine(DialogForm::A, reply == "nodata" ? 2004 : reply == "unfin" ? 2901 : 2005));
+    script.push_back(dialogLine(DialogForm::A, reply == "nodata" ? kErrWrongLogin : reply == "unfin" ? kErrAlreadyInExam : kErrSubjectsInvalid));
     return false;
   }
   std::optional<json::value> parsed = common::getSafeJSON(reply);
   if (!parsed) return true;
   if (!parsed->is_object()) {
-    script.push_back(dialogLine(DialogForm::B, 1002));
+    script.push_back(dialogLine(DialogForm::B, kErrServerReply));
     return true;
   }
   const json::object& object = parsed->as_object();
@@ -162,27 +147,27 @@ bool tryLogin(const webexec::FieldList& form, std::vector<std::string>& script) 
     if (memberNoCase(object, name) == nullptr) return true;
   }
   // A reply that passes the member check but cannot be stored whole stores nothing.
-  const std::int32_t previousState = P80Cli.stt;
+  const std::int32_t previousState = P80Cli->stt;
   std::optional<LoginReply> login = readLoginReply(object, previousState != webexec::kSttFinished);
   if (!login) {
-    script.push_back(dialogLine(DialogForm::B, 1002));
+    script.push_back(dialogLine(DialogForm::B, kErrServerReply));
     return true;
   }
 
-  webexec::sessDirty = true;
-  P80Cli.id_login = login->idLogin;
-  P80Cli.id_peserta = login->idPeserta;
-  P80Cli.id_pusat = login->idPusat;
-  P80Cli.kdata = kvalid;
-  P80Cli.nama = login->nama;
-  P80Cli.mpel = std::move(login->mpel);
-  appendParticipantLines("kvalid", script);
-  P80Cli.stt = webexec::kSttLoggedIn;
+  webexec::SessionRecord& session = P80Cli.change();
+  session.id_login = login->idLogin;
+  session.id_peserta = login->idPeserta;
+  session.id_pusat = login->idPusat;
+  session.kdata = kvalid;
+  session.nama = login->nama;
+  session.mpel = std::move(login->mpel);
+  appendParticipantLines(P80Cli, "kvalid", script);
+  session.stt = webexec::kSttLoggedIn;
   if (previousState == webexec::kSttFinished) {
-    ssdFormatHasil(P80Cli.hasil, webexec::identValue("platform"), script);
-    P80Cli.hasil.clear();
+    ssdFormatHasil(session.hasil, identList.value("platform"), script);
+    session.hasil.clear();
   } else if (login->autosaveText) {
-    prepareAutoResume(*login->autosaveText, login->autosaveTiket);
+    prepareAutoResume(session, identList.value("key"), *login->autosaveText, login->autosaveTiket);
     script.push_back("jtwAutoResume(true);");
   } else {
     script.push_back("jtwLoginShow(false,function(){jtwMplListShow(true);});");
@@ -192,8 +177,8 @@ bool tryLogin(const webexec::FieldList& form, std::vector<std::string>& script) 
 
 }  // namespace
 
-void jtProcLogin(const webexec::FieldList& form, PageLines& lines) {
-  if (form.has("postFlag") && tryLogin(form, lines.scriptLines)) return;
+void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines) {
+  if (form.has("postFlag") && tryLogin(P80Cli, identList, form, lines.scriptLines)) return;
   appendLoginForm(form, lines.htmlLines);
 }
 

@@ -1,12 +1,12 @@
 // Answer saving, and finishing an exam or practice: counting, the result post and the record.
 #include "common/digest.h"
 #include "common/encode.h"
-#include "common/http.h"
 #include "common/keys.h"
 #include "common/log.h"
 #include "common/questionset.h"
 #include "common/questionset_read.h"
-#include "common/random.h"
+#include "common/site_server.h"
+#include "common/text.h"
 #include "common/unsent_results.h"
 #include "webexec/jtproc/result_table.h"
 #include "webexec/jtproc/steps.h"
@@ -18,19 +18,15 @@
 
 #include <array>
 
-#include <charconv>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace jtproc {
 namespace {
 
-using webexec::P80Cli;
+using webexec::SessionRecord;
 namespace json = boost::json;
 
 constexpr std::int64_t kGraceSeconds = 30;
-constexpr int kPostTries = 3;
 
 // Rows 1..4 (jenis) by columns 0 (wrong or unanswered), 1 (right or answered), 2 (essay).
 using CountTable = std::array<std::array<std::int32_t, 3>, 4>;
@@ -69,32 +65,6 @@ void countAnswers(const json::value& soal, CountTable& counts) {
   }
 }
 
-// The result post; true when the server answered "ok".
-bool postResult(const std::string& payload, const std::string& res) {
-  const std::string load = "load=" + common::getHexEncode(payload);
-  for (int attempt = 0; attempt < kPostTries; ++attempt) {
-    const std::string uid = common::getRandomStr(8);
-    const std::string token = common::getHash(common::kSha1, uid + P80Cli.tiket + payload + res, false);
-    std::string reply;
-    if (common::doSrvPost("?mod=save&idx=" + std::to_string(P80Cli.id_pusat) + "&param=" +
-                              common::getSafeURI(P80Cli.tiket) + "&token=" + token + "&res=" + res + "&uid=" + uid,
-                          load, reply) &&
-        reply == "ok") {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  return false;
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The option key an answer names: a string as it stands, a number as its digits.
 std::optional<std::string> optionKeyOf(const json::value& value) {
   if (value.is_string()) return std::string(value.as_string().data(), value.as_string().size());
@@ -103,106 +73,105 @@ std::optional<std::string> optionKeyOf(const json::value& value) {
   return std::nullopt;
 }
 
-void showResultAndReturnToSubjects(std::vector<std::string>& script) {
-  ssdFormatHasil(P80Cli.hasil, webexec::identValue("platform"), script);
-  P80Cli.hasil.clear();
-  P80Cli.stt = webexec::kSttLoggedIn;
+void showResultAndReturnToSubjects(TP80Cli& P80Cli, const SiteConfig& identList, std::vector<std::string>& script) {
+  SessionRecord& session = P80Cli.change();
+  ssdFormatHasil(session.hasil, identList.value("platform"), script);
+  session.hasil.clear();
+  session.stt = webexec::kSttLoggedIn;
 }
 
 }  // namespace
 
-void ssdFinish(std::int32_t fin) {
-  if (P80Cli.stt != webexec::kSttPractice && P80Cli.stt != webexec::kSttExam) return;
+void ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) {
+  if (session->stt != webexec::kSttPractice && session->stt != webexec::kSttExam) return;
   int step = 10;
   try {
-    webexec::sessDirty = true;
-    common::doLog("Finishing " + P80Cli.nama + " (" + P80Cli.id_login + ")");
+    SessionRecord& record = session.change();
+    common::doLog("Finishing " + record.nama + " (" + record.id_login + ")");
     step = 20;
-    common::ssdSetHead(P80Cli.soal, "fin", fin);
-    common::ssdSetHead(P80Cli.soal, "stt", 1);
+    common::ssdSetHead(record.soal, "fin", fin);
+    common::ssdSetHead(record.soal, "stt", 1);
     CountTable counts{};
     step = 30;
-    if (!P80Cli.soal) throw std::runtime_error("no question set");
-    json::value& soal = *P80Cli.soal;
+    if (!record.soal) throw std::runtime_error("no question set");
+    json::value& soal = *record.soal;
     countAnswers(soal, counts);
     bool posted = false;
-    if (P80Cli.stt == webexec::kSttExam) {
+    if (record.stt == webexec::kSttExam) {
       step = 40;
       const std::string res = countsText(counts);
       const std::string payload = common::ssdGetLoad(soal, true);
       step = 50;
-      posted = postResult(payload, res);
+      posted = common::postResult(identList.value("srv"), record.id_pusat, record.tiket, payload, res);
       if (!posted) {
         for (auto& row : counts) row.fill(-1);
         // The answers must still reach the site exam server: keep the post for a later send.
         const std::string webRoot = webexec::getBasePath();
         common::keepUnsentResult(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey,
-                                 {P80Cli.id_pusat, P80Cli.tiket, payload, res, P80Cli.id_login, webexec::getTickSec()});
+                                 {record.id_pusat, record.tiket, payload, res, record.id_login, webexec::getTickSec()});
       }
     }
     step = 60;
-    std::vector<std::string> record = {"mpel=" + common::ssdGetHeadStr(soal, "nama_mpel"),
+    std::vector<std::string> hasil = {"mpel=" + common::ssdGetHeadStr(soal, "nama_mpel"),
                                        std::string("stt=") + (posted ? "1" : "0"),
                                        "j_ujian=" + common::ssdGetHeadStr(soal, "j_ujian")};
     for (int row = 0; row < 4; ++row) {
       for (int column = 0; column < 3; ++column) {
-        record.push_back("h" + std::to_string(row + 1) + std::to_string(column) + "=" +
+        hasil.push_back("h" + std::to_string(row + 1) + std::to_string(column) + "=" +
                          std::to_string(counts[row][column]));
       }
     }
-    P80Cli.stt = webexec::kSttFinished;
-    P80Cli.tiket.clear();
-    P80Cli.hasil = std::move(record);
+    record.stt = webexec::kSttFinished;
+    record.tiket.clear();
+    record.hasil = std::move(hasil);
     step = 70;
-    P80Cli.soal.reset();
+    record.soal.reset();
   } catch (const std::exception& error) {
     common::doLog("ssdFinish Exception(" + std::to_string(step) + "): " + error.what());
   }
 }
 
-void jtProcSave(const webexec::FieldList& form, PageLines& lines) {
+void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines) {
   auto& script = lines.scriptLines;
   int step = 10;
   try {
-    common::doLog("jtProcSave stt " + std::to_string(P80Cli.stt) + " for " + P80Cli.nama);
-    if (P80Cli.stt == webexec::kSttFinished) {
+    common::doLog("jtProcSave stt " + std::to_string(P80Cli->stt) + " for " + P80Cli->nama);
+    if (P80Cli->stt == webexec::kSttFinished) {
       step = 20;
-      webexec::sessDirty = true;
       script.push_back("if (!$(\"#wnd_fin\")) jtwHaltUjian(\"ovlfin\");");
-      showResultAndReturnToSubjects(script);
+      showResultAndReturnToSubjects(P80Cli, identList, script);
       return;
     }
-    if (P80Cli.stt != webexec::kSttPractice && P80Cli.stt != webexec::kSttExam) {
-      const bool loggedOut = P80Cli.stt == webexec::kSttNew || P80Cli.stt == webexec::kSttLoginShown;
-      script.push_back(dialogLine(DialogForm::C, loggedOut ? 2202 : 1002));
+    if (P80Cli->stt != webexec::kSttPractice && P80Cli->stt != webexec::kSttExam) {
+      const bool loggedOut = P80Cli->stt == webexec::kSttNew || P80Cli->stt == webexec::kSttLoginShown;
+      script.push_back(dialogLine(DialogForm::C, loggedOut ? kErrSessionGone : kErrServerReply));
       return;
     }
     step = 30;
     const std::int64_t now = webexec::getTickSec();
-    if (now >= P80Cli.tfin + kGraceSeconds) {
-      webexec::sessDirty = true;
-      ssdFinish(1);
-      showResultAndReturnToSubjects(script);
+    if (now >= P80Cli->tfin + kGraceSeconds) {
+      ssdFinish(P80Cli, identList, 1);
+      showResultAndReturnToSubjects(P80Cli, identList, script);
       return;
     }
     if (!form.has("pload") || !form.has("postFlag")) return;
     step = 40;
-    webexec::sessDirty = true;
+    SessionRecord& session = P80Cli.change();
     if (std::optional<json::value> answers = common::getSafeJSON(form.value("pload")); answers && answers->is_object()) {
       for (const auto& answer : answers->as_object()) {
         if (std::optional<std::string> optionKey = optionKeyOf(answer.value())) {
-          common::ssdSetHit(P80Cli.soal, std::string_view(answer.key().data(), answer.key().size()), *optionKey);
+          common::ssdSetHit(session.soal, std::string_view(answer.key().data(), answer.key().size()), *optionKey);
         }
       }
     }
     step = 50;
-    common::ssdSetHead(P80Cli.soal, "hop", common::ssdGetHead(P80Cli.soal, "hop") + 1);
-    const std::int64_t remaining = P80Cli.tfin - now;
-    common::ssdSetHead64(P80Cli.soal, "waktu", remaining);
+    common::ssdSetHead(session.soal, "hop", common::ssdGetHead(session.soal, "hop") + 1);
+    const std::int64_t remaining = session.tfin - now;
+    common::ssdSetHead64(session.soal, "waktu", remaining);
     step = 60;
-    if (wholeNumber(form.value("postFlag")) == 1) {
-      ssdFinish(1);
-      showResultAndReturnToSubjects(script);
+    if (common::parseWholeNumber(form.value("postFlag")) == 1) {
+      ssdFinish(P80Cli, identList, 1);
+      showResultAndReturnToSubjects(P80Cli, identList, script);
       return;
     }
     step = 70;

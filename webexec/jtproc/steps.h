@@ -1,22 +1,28 @@
-// The exam step handlers that the router dispatches to. Each works on the session P80Cli, sets
-// sessDirty when it changes it, and appends its lines to the page reply.
+// The exam step handlers that the router dispatches to. Each works on the request's session
+// `P80Cli` (changing it through change(), which marks it for the write-back) with the site
+// configuration `identList`, and appends its lines to the page reply.
 #pragma once
 
 #include "webexec/jtproc/reply.h"
 #include "webexec/shared/cgi_request.h"
+#include "webexec/shared/session.h"
+#include "webexec/shared/site_config.h"
 
 #include <cstdint>
 
 namespace jtproc {
 
-void jtProcSave(const webexec::FieldList& form, PageLines& lines);
-void jtProcResume(PageLines& lines);
-void jtProcPractice(PageLines& lines);
-void jtProcLogin(const webexec::FieldList& form, PageLines& lines);
-void jtProcIdent(PageLines& lines);
-void jtProcExam(const webexec::FieldList& query, PageLines& lines);
+using webexec::SiteConfig;
+using webexec::TP80Cli;
+
+void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines);
+void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines);
+void jtProcPractice(TP80Cli& P80Cli, PageLines& lines);
+void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines);
+void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines);
+void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& query, PageLines& lines);
 
 // Ends the running exam or practice: counts, posts an exam's result, writes the result record.
-void ssdFinish(std::int32_t fin);
+void ssdFinish(TP80Cli& P80Cli, const SiteConfig& identList, std::int32_t fin);
 
 }  // namespace jtproc

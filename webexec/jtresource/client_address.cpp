@@ -1,18 +1,13 @@
 // Reading the client address from proxy headers.
 #include "webexec/jtresource/client_address.h"
 
+#include "common/text.h"
+
 #include <vector>
 
 namespace jtresource {
 namespace {
 
-bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // A whole decimal number from 0 to 255 (leading zeros allowed, no sign).
 bool isOctet(std::string_view part) {
@@ -29,7 +24,7 @@ bool isOctet(std::string_view part) {
 }  // namespace
 
 std::string getSafeIP(std::string_view headerValue) {
-  std::string_view first = trim(headerValue.substr(0, headerValue.find(',')));
+  std::string_view first = common::trimControlsAndDel(headerValue.substr(0, headerValue.find(',')));
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t dot = first.find('.'); dot != std::string_view::npos; dot = first.find('.', start)) {

@@ -1,13 +1,12 @@
 // The media relay's request handler.
 #include "webexec/jtresource/relay.h"
 
-#include "common/http.h"
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/site_server.h"
 #include "webexec/jtresource/client_address.h"
 #include "webexec/jtresource/media_cache.h"
 #include "webexec/jtresource/media_path.h"
-#include "webexec/jtresource/media_url.h"
 #include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session.h"
@@ -21,8 +20,8 @@ namespace {
 
 constexpr const char* kMediaType = "application/octet-stream";
 
-bool inRunningExamOrPractice() {
-  return webexec::P80Cli.stt == webexec::kSttPractice || webexec::P80Cli.stt == webexec::kSttExam;
+bool inRunningExamOrPractice(const webexec::TP80Cli& P80Cli) {
+  return P80Cli->stt == webexec::kSttPractice || P80Cli->stt == webexec::kSttExam;
 }
 
 // Everything after the log line; `sent` tells whether a reply has gone out.
@@ -36,9 +35,13 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
 
   // The session is only read (a new session's file is written by doSessInit itself): media
   // requests neither wait for this participant's page steps nor hold them up.
+  webexec::TP80Cli P80Cli;
+  webexec::SiteConfig identList;
   std::string sessionId;
-  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, webexec::SessionUse::ReadOnly);
-  if (!inRunningExamOrPractice()) {
+  // Without a site configuration the session stays empty, which the state check below refuses.
+  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, P80Cli, identList,
+                      webexec::SessionUse::ReadOnly);
+  if (!inRunningExamOrPractice(P80Cli)) {
     sent = true;
     webexec::sendReply(webexec::CgiReply{}, out);
     return;
@@ -65,14 +68,13 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
 
   // Folder names that match the question set only without regard to case name nothing the
   // exact lookups find, so they are refused like a path that is not there.
-  if (checkMediaPath(webexec::P80Cli.soal, path) != PathMatch::Exact) {
+  if (checkMediaPath(P80Cli->soal, path) != PathMatch::Exact) {
     sent = true;
     return sendStatus(404, out);
   }
 
-  const std::string bankdir = common::ssdGetHeadStr(webexec::P80Cli.soal, "bankdir");
-  const std::string url = buildMediaUrl(webexec::identValue("srv"), webexec::identValue("platform"), bankdir, path.name);
-  if (!common::doSrvGet2(url, reply.body)) {
+  const std::string bankdir = common::ssdGetHeadStr(P80Cli->soal, "bankdir");
+  if (!common::requestMedia(identList.value("srv"), identList.value("platform"), bankdir, path.name, reply.body)) {
     sent = true;
     return sendStatus(500, out);
   }

@@ -2,7 +2,6 @@
 #include "webexec/shared/cgi_main.h"
 
 #include "common/log.h"
-#include "webexec/shared/site_config.h"
 
 #include <malloc.h>
 
@@ -22,7 +21,6 @@ void tuneHeapForOneRequest() {
 int runCgiProgram(const char* program, RequestHandler handler) {
   tuneHeapForOneRequest();
   try {
-    useSiteServerProfile();
     handler(readCgiRequest(environ, stdin), stdout);
   } catch (const std::exception& error) {
     // The handler has sent its reply (the empty one when nothing else could): only a log line.

@@ -1,7 +1,7 @@
 // Parsing of the CGI environment, query strings, form bodies and cookie headers.
 #include "webexec/shared/cgi_request.h"
 
-#include "common/digest.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +11,6 @@
 
 namespace webexec {
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string decodeComponent(std::string_view text) {
   std::string out;
@@ -35,12 +29,6 @@ std::string decodeComponent(std::string_view text) {
   return out;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // "HTTP_X_REAL_IP" -> "X-Real-IP"-like name; lookups ignore case, so only the dashes matter.
 std::string headerName(std::string_view variable) {
   std::string name(variable.substr(5));
@@ -52,7 +40,7 @@ std::string headerName(std::string_view variable) {
 
 const std::string* FieldList::find(std::string_view name) const {
   for (const auto& field : m_fields) {
-    if (equalNoCase(field.first, name)) return &field.second;
+    if (common::equalsNoCase(field.first, name)) return &field.second;
   }
   return nullptr;
 }
@@ -83,14 +71,14 @@ FieldList parseCookies(std::string_view header) {
   FieldList fields;
   while (!header.empty()) {
     std::size_t semi = header.find(';');
-    std::string_view pair = trimBlanks(header.substr(0, semi));
+    std::string_view pair = common::trimBlanks(header.substr(0, semi));
     header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
     if (pair.empty()) continue;
     std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos) {
       fields.add(std::string(pair), std::string());
     } else {
-      fields.add(std::string(trimBlanks(pair.substr(0, eq))), std::string(trimBlanks(pair.substr(eq + 1))));
+      fields.add(std::string(common::trimBlanks(pair.substr(0, eq))), std::string(common::trimBlanks(pair.substr(eq + 1))));
     }
   }
   return fields;
@@ -102,8 +90,8 @@ namespace {
 std::optional<std::string> headerParameter(std::string_view header, std::string_view name) {
   std::size_t pos = 0;
   while ((pos = header.find(';', pos)) != std::string_view::npos) {
-    std::string_view rest = trimBlanks(header.substr(++pos));
-    if (rest.size() <= name.size() || rest[name.size()] != '=' || !equalNoCase(rest.substr(0, name.size()), name)) {
+    std::string_view rest = common::trimBlanks(header.substr(++pos));
+    if (rest.size() <= name.size() || rest[name.size()] != '=' || !common::equalsNoCase(rest.substr(0, name.size()), name)) {
       continue;
     }
     rest.remove_prefix(name.size() + 1);
@@ -111,7 +99,7 @@ std::optional<std::string> headerParameter(std::string_view header, std::string_
       std::size_t close = rest.find('"', 1);
       return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     }
-    return std::string(trimBlanks(rest.substr(0, rest.find(';'))));
+    return std::string(common::trimBlanks(rest.substr(0, rest.find(';'))));
   }
   return std::nullopt;
 }
@@ -140,7 +128,7 @@ FieldList parseMultipartForm(std::string_view body, std::string_view boundary) {
       std::string_view line = headers.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       start = end == std::string_view::npos ? headers.size() : end + 2;
       std::size_t colon = line.find(':');
-      if (colon == std::string_view::npos || !equalNoCase(trimBlanks(line.substr(0, colon)), "content-disposition")) {
+      if (colon == std::string_view::npos || !common::equalsNoCase(common::trimBlanks(line.substr(0, colon)), "content-disposition")) {
         continue;
       }
       std::string_view value = line.substr(colon + 1);
@@ -160,9 +148,9 @@ CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString,
   request.query = parseUrlEncoded(queryString);
   request.cookies = parseCookies(cookieHeader);
   // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
-  std::string_view type = trimBlanks(contentType.substr(0, contentType.find(';')));
-  if (equalNoCase(type, "application/x-www-form-urlencoded")) request.form = parseUrlEncoded(body);
-  if (equalNoCase(type, "multipart/form-data")) {
+  std::string_view type = common::trimBlanks(contentType.substr(0, contentType.find(';')));
+  if (common::equalsNoCase(type, "application/x-www-form-urlencoded")) request.form = parseUrlEncoded(body);
+  if (common::equalsNoCase(type, "multipart/form-data")) {
     request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()));
   }
   return request;

@@ -25,9 +25,6 @@
 
 namespace webexec {
 
-TP80Cli P80Cli;
-bool sessDirty = false;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,27 +61,27 @@ std::string sessionFilePath(const std::string& webRoot, const std::string& sessi
   return webRoot + "/tmp/jtsess/" + sessionId;
 }
 
-void doSessClear() {
-  std::string kdata = std::move(P80Cli.kdata);
-  P80Cli = TP80Cli{};
-  P80Cli.kdata = std::move(kdata);
-  P80Cli.id_pusat = -1;
-  P80Cli.id_peserta = -1;
-  sessDirty = true;
+void doSessClear(TP80Cli& P80Cli) {
+  SessionRecord& record = P80Cli.change();
+  std::string kdata = std::move(record.kdata);
+  record = SessionRecord{};
+  record.kdata = std::move(kdata);
+  record.id_pusat = -1;
+  record.id_peserta = -1;
 }
 
-bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId,
-                SessionUse use) {
+bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId, TP80Cli& P80Cli,
+                SiteConfig& identList, SessionUse use) {
   int step = 0;
   try {
-    identList.clear();
+    identList.lines.clear();
     step = 10;
-    if (!loadSiteConfig(getBasePath(), keys().identCacheKey)) return false;
+    if (!loadSiteConfig(getBasePath(), keys().identCacheKey, identList)) return false;
     step = 20;
-    doSessClear();
+    doSessClear(P80Cli);
     step = 30;
-    P80Cli.ip_addr = clientAddress;
-    sessDirty = false;
+    P80Cli.change().ip_addr = clientAddress;
+    P80Cli.markStored();
     step = 40;
     bool isNew = true;
     sessionId.clear();
@@ -109,11 +106,12 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
           std::optional<boost::json::value> stored = common::getSafeJSON(text, sessionStorage());
           step = 61;
           if (stored) {
-            decodeSessionJson(*stored, sessionId, P80Cli, step);
-            if (P80Cli.ip_addr != clientAddress) {
-              P80Cli.ip_addr = clientAddress;
-              sessDirty = true;
-            }
+            // The record is filled as it stands in the file: no change to write back, also when
+            // a bad member ends the filling half-way.
+            SessionRecord& record = P80Cli.change();
+            P80Cli.markStored();
+            decodeSessionJson(*stored, sessionId, record, step);
+            if (P80Cli->ip_addr != clientAddress) P80Cli.change().ip_addr = clientAddress;
             step = 100;
             isNew = false;
             loaded = true;
@@ -134,7 +132,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
     // Held like any other session's, so that the next request of this new session (which may
     // come as soon as the reply has left) waits for this one's write-back.
     if (use == SessionUse::WriteBack) sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
-    doSessCommit(sessionId);
+    doSessCommit(sessionId, P80Cli);
     return true;
   } catch (const std::exception& error) {
     common::doLog("doSessInit Exception(" + std::to_string(step) + "): " + error.what());
@@ -142,10 +140,10 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
   }
 }
 
-void doSessCommit(const std::string& sessionId) {
+void doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
   int step = 10;
   try {
-    std::string text = encodeSessionJson(P80Cli, step);
+    std::string text = encodeSessionJson(P80Cli.record(), step);
     step = 61;
     std::string envelope;
     if (!common::getStrTranscode(text, keys().sessionFileKey, true, envelope)) {
@@ -155,23 +153,19 @@ void doSessCommit(const std::string& sessionId) {
     if (sessionId.empty()) throw std::runtime_error("no session id to name the file");
     common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
     step = 71;
-    sessDirty = false;
+    P80Cli.markStored();
   } catch (const std::exception& error) {
     common::doLog("doSessCommit Exception(" + std::to_string(step) + "): " + error.what());
   }
 }
 
-void doSessClose(const std::string& sessionId) {
-  if (sessDirty) doSessCommit(sessionId);
+void doSessClose(const std::string& sessionId, TP80Cli& P80Cli) {
+  if (P80Cli.changed()) doSessCommit(sessionId, P80Cli);
   sessionLock.release();
-  identList.clear();
 }
 
 void resetSessionForTesting() {
   sessionLock.release();
-  P80Cli = TP80Cli{};
-  sessDirty = false;
-  identList.clear();
   keysCache.reset();
   resetSessionStorage();
 }

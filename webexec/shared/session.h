@@ -1,8 +1,9 @@
-// The participant session of the current request (P80Cli) and its life between requests:
-// doSessInit finds or makes it, doSessClose writes it back when it changed.
+// The participant session of one request (TP80Cli) and its life between requests: doSessInit
+// finds or makes it, doSessClose writes it back when it changed.
 #pragma once
 
 #include "webexec/shared/cgi_request.h"
+#include "webexec/shared/site_config.h"
 
 #include <boost/json/value.hpp>
 
@@ -23,7 +24,8 @@ enum SessionState : std::int32_t {
   kSttFinished = 130,
 };
 
-struct TP80Cli {
+// The session record.
+struct SessionRecord {
   std::vector<std::string> hasil;  // name=value lines of the last result
   std::string id_sess;
   std::string id_login;
@@ -44,9 +46,26 @@ struct TP80Cli {
   std::string tiket;
 };
 
-// The session of the current request and whether it changed since it was loaded or written.
-extern TP80Cli P80Cli;
-extern bool sessDirty;
+// The session of a request: the record, read through ->, and the change mark, which the session
+// sets itself whenever the record is handed out for changing, so that nothing changed is lost
+// at the write-back.
+class TP80Cli {
+ public:
+  const SessionRecord* operator->() const { return &record_; }
+  const SessionRecord& record() const { return record_; }
+  // The record to change; the session counts as changed from here on.
+  SessionRecord& change() {
+    changed_ = true;
+    return record_;
+  }
+  bool changed() const { return changed_; }
+  // The record as stored (just loaded or just written).
+  void markStored() { changed_ = false; }
+
+ private:
+  SessionRecord record_;
+  bool changed_ = false;
+};
 
 // Seconds after which an untouched session is over.
 inline constexpr std::int64_t kSessionLifeSeconds = 900;
@@ -59,19 +78,20 @@ std::string sessionFilePath(const std::string& webRoot, const std::string& sessi
 // waits for it (a session file is always whole).
 enum class SessionUse { WriteBack, ReadOnly };
 
-// The session step. False only when there is no site configuration file. On return `sessionId`
-// names the session (a new one when the cookie named none that could be loaded).
-bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId,
-                SessionUse use = SessionUse::WriteBack);
+// The session step: loads the site configuration into `identList` and the session into
+// `P80Cli`. False only when there is no site configuration file. On return `sessionId` names the
+// session (a new one when the cookie named none that could be loaded).
+bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId, TP80Cli& P80Cli,
+                SiteConfig& identList, SessionUse use = SessionUse::WriteBack);
 
-// End of a request: writes the session when it changed, releases the lock and the configuration.
-void doSessClose(const std::string& sessionId);
+// End of a request: writes the session when it changed and releases the lock.
+void doSessClose(const std::string& sessionId, TP80Cli& P80Cli);
 
-// Writes P80Cli as the session file of that id (whole or not at all) and clears sessDirty.
-void doSessCommit(const std::string& sessionId);
+// Writes the session as the file of that id (whole or not at all) and marks it stored.
+void doSessCommit(const std::string& sessionId, TP80Cli& P80Cli);
 
-// Resets P80Cli (kdata stays) and marks it changed.
-void doSessClear();
+// Resets the session (kdata stays) and marks it changed.
+void doSessClear(TP80Cli& P80Cli);
 
 
 // Back to the state of a fresh process (tests run many requests in one process).

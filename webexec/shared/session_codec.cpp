@@ -7,6 +7,9 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <array>
+#include <variant>
+
 namespace webexec {
 namespace {
 
@@ -20,11 +23,6 @@ std::string jsonTextOf(const std::optional<boost::json::value>& value) {
 std::optional<boost::json::value> parsedOrNone(const boost::json::string& text) {
   if (text.empty()) return std::nullopt;
   return common::getSafeJSON(std::string_view(text.data(), text.size()), sessionStorage());
-}
-
-std::string textOf(const boost::json::object& object, const char* name) {
-  const boost::json::string& text = object.at(name).as_string();
-  return std::string(text.data(), text.size());
 }
 
 }  // namespace
@@ -48,69 +46,109 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string encodeSessionJson(const TP80Cli& record, int& step) {
+namespace {
+
+// Where a member's value lives in the record, by its type.
+using FieldOf = std::variant<std::string SessionRecord::*, std::int32_t SessionRecord::*, std::int64_t SessionRecord::*,
+                             std::optional<boost::json::value> SessionRecord::*,
+                             std::vector<std::string> SessionRecord::*>;
+
+// The session record's members, once: in the order of the file. `writeStep` and `readStep`
+// are the steps that the log line of a failure names (0: the step before goes on); `readRank`
+// is the member's place in the order in which a stored file is read back.
+struct Field {
+  const char* name;
+  FieldOf field;
+  int writeStep;
+  int readRank;
+  int readStep;
+};
+
+constexpr const char* kIdSess = "id_sess";  // written, but read back from the caller's session id
+
+const Field kFields[] = {
+    {"hasil", &SessionRecord::hasil, 20, 0, 70},
+    {kIdSess, &SessionRecord::id_sess, 30, 4, 0},
+    {"id_login", &SessionRecord::id_login, 0, 1, 71},
+    {"id_pusat", &SessionRecord::id_pusat, 0, 3, 73},
+    {"id_peserta", &SessionRecord::id_peserta, 0, 2, 72},
+    {"ip_addr", &SessionRecord::ip_addr, 0, 5, 74},
+    {"kdata", &SessionRecord::kdata, 0, 6, 75},
+    {"mpel", &SessionRecord::mpel, 40, 7, 76},
+    {"nama", &SessionRecord::nama, 41, 8, 77},
+    {"rsm_csum", &SessionRecord::rsm_csum, 0, 9, 78},
+    {"rsm_idx", &SessionRecord::rsm_idx, 0, 10, 0},
+    {"rsm_pair", &SessionRecord::rsm_pair, 0, 11, 0},
+    {"rsm_tiket", &SessionRecord::rsm_tiket, 0, 13, 0},
+    {"rsm_soal", &SessionRecord::rsm_soal, 0, 12, 0},
+    {"soal", &SessionRecord::soal, 50, 14, 80},
+    {"stt", &SessionRecord::stt, 51, 15, 90},
+    {"tfin", &SessionRecord::tfin, 0, 16, 0},
+    {"tiket", &SessionRecord::tiket, 0, 17, 91},
+};
+constexpr std::size_t kFieldCount = std::size(kFields);
+static_assert(kFieldCount == 18);
+
+// The rows in reading order.
+std::array<const Field*, kFieldCount> fieldsInReadOrder() {
+  std::array<const Field*, kFieldCount> order{};
+  for (const Field& row : kFields) order[row.readRank] = &row;
+  return order;
+}
+
+struct WriteMember {
+  const SessionRecord& record;
+  boost::json::value& out;
+  void operator()(std::string SessionRecord::*field) const { out = record.*field; }
+  void operator()(std::int32_t SessionRecord::*field) const { out = record.*field; }
+  void operator()(std::int64_t SessionRecord::*field) const { out = record.*field; }
+  void operator()(std::optional<boost::json::value> SessionRecord::*field) const { out = jsonTextOf(record.*field); }
+  void operator()(std::vector<std::string> SessionRecord::*field) const { out = joinLines(record.*field); }
+};
+
+struct ReadMember {
+  const boost::json::value& in;
+  SessionRecord& record;
+  void operator()(std::string SessionRecord::*field) const {
+    const boost::json::string& text = in.as_string();
+    record.*field = std::string(text.data(), text.size());
+  }
+  void operator()(std::int32_t SessionRecord::*field) const { record.*field = in.to_number<std::int32_t>(); }
+  void operator()(std::int64_t SessionRecord::*field) const { record.*field = in.to_number<std::int64_t>(); }
+  void operator()(std::optional<boost::json::value> SessionRecord::*field) const {
+    record.*field = parsedOrNone(in.as_string());
+  }
+  void operator()(std::vector<std::string> SessionRecord::*field) const {
+    const boost::json::string& text = in.as_string();
+    record.*field = splitLines(std::string_view(text.data(), text.size()));
+  }
+};
+
+}  // namespace
+
+std::string encodeSessionJson(const SessionRecord& record, int& step) {
   step = 10;
   boost::json::object object;
-  step = 20;
-  object["hasil"] = joinLines(record.hasil);
-  step = 30;
-  object["id_sess"] = record.id_sess;
-  object["id_login"] = record.id_login;
-  object["id_pusat"] = record.id_pusat;
-  object["id_peserta"] = record.id_peserta;
-  object["ip_addr"] = record.ip_addr;
-  object["kdata"] = record.kdata;
-  step = 40;
-  object["mpel"] = jsonTextOf(record.mpel);
-  step = 41;
-  object["nama"] = record.nama;
-  object["rsm_csum"] = record.rsm_csum;
-  object["rsm_idx"] = record.rsm_idx;
-  object["rsm_pair"] = record.rsm_pair;
-  object["rsm_tiket"] = record.rsm_tiket;
-  object["rsm_soal"] = record.rsm_soal;
-  step = 50;
-  object["soal"] = jsonTextOf(record.soal);
-  step = 51;
-  object["stt"] = record.stt;
-  object["tfin"] = record.tfin;
-  object["tiket"] = record.tiket;
+  for (const Field& row : kFields) {
+    if (row.writeStep != 0) step = row.writeStep;
+    std::visit(WriteMember{record, object[row.name]}, row.field);
+  }
   step = 60;
   return boost::json::serialize(object);
 }
 
-void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, TP80Cli& record, int& step) {
+void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step) {
+  static const std::array<const Field*, kFieldCount> readOrder = fieldsInReadOrder();
   step = 70;
   const boost::json::object& object = stored.as_object();
-  record.hasil = splitLines(textOf(object, "hasil"));
-  step = 71;
-  record.id_login = textOf(object, "id_login");
-  step = 72;
-  record.id_peserta = object.at("id_peserta").to_number<std::int32_t>();
-  step = 73;
-  record.id_pusat = object.at("id_pusat").to_number<std::int32_t>();
-  record.id_sess = sessionId;
-  step = 74;
-  record.ip_addr = textOf(object, "ip_addr");
-  step = 75;
-  record.kdata = textOf(object, "kdata");
-  step = 76;
-  record.mpel = parsedOrNone(object.at("mpel").as_string());
-  step = 77;
-  record.nama = textOf(object, "nama");
-  step = 78;
-  record.rsm_csum = textOf(object, "rsm_csum");
-  record.rsm_idx = textOf(object, "rsm_idx");
-  record.rsm_pair = textOf(object, "rsm_pair");
-  record.rsm_soal = textOf(object, "rsm_soal");
-  record.rsm_tiket = textOf(object, "rsm_tiket");
-  step = 80;
-  record.soal = parsedOrNone(object.at("soal").as_string());
-  step = 90;
-  record.stt = object.at("stt").to_number<std::int32_t>();
-  record.tfin = object.at("tfin").to_number<std::int64_t>();
-  step = 91;
-  record.tiket = textOf(object, "tiket");
+  for (const Field* row : readOrder) {
+    if (row->readStep != 0) step = row->readStep;
+    if (row->name == std::string_view(kIdSess)) {
+      record.id_sess = sessionId;
+      continue;
+    }
+    std::visit(ReadMember{object.at(row->name), record}, row->field);
+  }
 }
 
 }  // namespace webexec

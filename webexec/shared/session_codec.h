@@ -16,12 +16,12 @@ boost::json::storage_ptr sessionStorage();
 void resetSessionStorage();
 
 // The JSON text of the record; `step` follows the work under way for the caller's log line.
-std::string encodeSessionJson(const TP80Cli& record, int& step);
+std::string encodeSessionJson(const SessionRecord& record, int& step);
 
 // Fills `record` from a parsed session object, member by member in the stored order; throws on a
 // missing member or one of the wrong type, leaving the members read so far in place. The session
 // id comes from the caller, not from the file.
-void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, TP80Cli& record, int& step);
+void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step);
 
 // The hasil lines as stored: each followed by CR LF.
 std::string joinLines(const std::vector<std::string>& lines);

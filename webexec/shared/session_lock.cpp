@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,26 +13,19 @@ namespace webexec {
 
 bool SessionLock::acquire(const std::string& path, int waitMs) {
   release();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!file.valid()) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      m_fd = fd;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+      m_file = std::move(file);
       return true;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::close(fd);
   return false;
-}
-
-void SessionLock::release() {
-  if (m_fd < 0) return;
-  ::close(m_fd);  // closing drops the flock
-  m_fd = -1;
 }
 
 }  // namespace webexec

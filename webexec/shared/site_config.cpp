@@ -3,14 +3,11 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
-#include "common/profile.h"
+#include "common/text.h"
 
-#include <cctype>
 #include <filesystem>
 
 namespace webexec {
-
-std::vector<std::string> identList;
 
 std::string identCachePath(const std::string& webRoot) { return webRoot + "/tmp/jtsignal/ident.cache"; }
 
@@ -27,35 +24,22 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey) {
-  identList.clear();
+bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey, SiteConfig& identList) {
+  identList.lines.clear();
   const std::string path = identCachePath(webRoot);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return false;
   std::string text = common::getFileContent(path);
-  if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList = splitLines(text);
+  if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList.lines = splitLines(text);
   return true;
 }
 
-std::string identValue(std::string_view name) {
-  for (const std::string& line : identList) {
-    std::size_t eq = line.find('=');
-    if (eq == std::string::npos || eq != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < eq && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    }
-    if (same) return line.substr(eq + 1);
+std::string SiteConfig::value(std::string_view name) const {
+  for (const std::string& line : lines) {
+    const std::size_t eq = line.find('=');
+    if (eq == name.size() && common::startsWithNoCase(line, name)) return line.substr(eq + 1);
   }
   return std::string();
-}
-
-}  // namespace webexec
-
-namespace webexec {
-
-void useSiteServerProfile() {
-  common::profile().serverHostPort = [] { return identValue("srv"); };
 }
 
 }  // namespace webexec
