@@ -21,15 +21,29 @@ void pause(milliseconds time) { std::this_thread::sleep_for(time); }
 
 std::string sha1Hex(const std::string& text) { return getHash(kSha1, text, false); }
 
-// A POST whose reply "ok" is the only success, tried until then. `path` gets the try's uid.
+std::string autosavePath(const std::string& uid, const std::string& tiket, const std::string& payload) {
+  return "?mod=save&param=" + getSafeURI(tiket) + "&token=" + sha1Hex(uid + tiket + payload) + "&uid=" + uid;
+}
+
+std::string resultPath(const std::string& uid, std::int32_t idPusat, const std::string& tiket,
+                       const std::string& payload, const std::string& res) {
+  return "?mod=save&idx=" + std::to_string(idPusat) + "&param=" + getSafeURI(tiket) +
+         "&token=" + sha1Hex(uid + tiket + payload + res) + "&res=" + res + "&uid=" + uid;
+}
+
+// One POST of a save payload; `pathOf` makes the path from the try's fresh uid.
+template <typename PathOf>
+bool postPayload(const std::string& server, const std::string& payload, PathOf pathOf, std::string& reply) {
+  return doSrvPost(server, pathOf(getRandomStr(8)), "load=" + getHexEncode(payload), reply);
+}
+
+// A POST whose reply "ok" is the only success, tried until then.
 template <typename PathOf>
 bool postUntilOk(const std::string& server, const std::string& payload, milliseconds pauseAfter, PathOf pathOf,
                  bool& lastPostOk) {
-  const std::string body = "load=" + getHexEncode(payload);
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    const std::string uid = getRandomStr(8);
     std::string reply;
-    lastPostOk = doSrvPost(server, pathOf(uid), body, reply);
+    lastPostOk = postPayload(server, payload, pathOf, reply);
     if (lastPostOk && reply == "ok") return true;
     pause(pauseAfter);
   }
@@ -70,9 +84,11 @@ EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWi
   return getEnvelopedAt(server, [&](const std::string& uid) { return pathWithoutUid + "&uid=" + uid; });
 }
 
+std::string identPath(const std::string& uid) { return "?mod=ident&uid=" + uid; }
+
 std::optional<boost::json::value> requestIdent(const std::string& server) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    EnvelopedReply reply = getEnveloped(server, "?mod=ident");
+    EnvelopedReply reply = getEnvelopedAt(server, identPath);
     if (reply.state == EnvelopeState::Opened) {
       if (std::optional<boost::json::value> site = getSafeJSON(reply.text)) return site;
     }
@@ -84,12 +100,14 @@ std::optional<boost::json::value> requestIdent(const std::string& server) {
 AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload) {
   AutosaveOutcome outcome;
   outcome.saved = postUntilOk(
-      server, payload, milliseconds(100),
-      [&](const std::string& uid) {
-        return "?mod=save&param=" + getSafeURI(tiket) + "&token=" + sha1Hex(uid + tiket + payload) + "&uid=" + uid;
-      },
+      server, payload, milliseconds(100), [&](const std::string& uid) { return autosavePath(uid, tiket, payload); },
       outcome.lastPostOk);
   return outcome;
+}
+
+bool postAutosaveTry(const std::string& server, const std::string& tiket, const std::string& payload,
+                     std::string& reply) {
+  return postPayload(server, payload, [&](const std::string& uid) { return autosavePath(uid, tiket, payload); }, reply);
 }
 
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid) {
@@ -122,11 +140,13 @@ bool postResult(const std::string& server, std::int32_t idPusat, const std::stri
   bool lastPostOk = false;
   return postUntilOk(
       server, payload, milliseconds(300),
-      [&](const std::string& uid) {
-        return "?mod=save&idx=" + std::to_string(idPusat) + "&param=" + getSafeURI(tiket) +
-               "&token=" + sha1Hex(uid + tiket + payload + res) + "&res=" + res + "&uid=" + uid;
-      },
-      lastPostOk);
+      [&](const std::string& uid) { return resultPath(uid, idPusat, tiket, payload, res); }, lastPostOk);
+}
+
+bool postResultTry(const std::string& server, std::int32_t idPusat, const std::string& tiket,
+                   const std::string& payload, const std::string& res, std::string& reply) {
+  return postPayload(
+      server, payload, [&](const std::string& uid) { return resultPath(uid, idPusat, tiket, payload, res); }, reply);
 }
 
 AutosaveProof requestAutosaveProof(const std::string& server, const std::string& rsmTiket, const std::string& rsmIdx) {

@@ -24,6 +24,9 @@ struct EnvelopedReply {
 // One try: GET of `pathWithoutUid` + "&uid=" + a fresh uid, the reply opened with that uid.
 EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWithoutUid);
 
+// The path of one C1 try with its uid (the console opens the reply with its own routine).
+std::string identPath(const std::string& uid);
+
 // C1, the site configuration (console): up to 3 tries 300 ms apart (a pause after every failed
 // try); a try fails unless the reply opens and parses as JSON. The first JSON value ends them.
 std::optional<boost::json::value> requestIdent(const std::string& server);
@@ -35,6 +38,9 @@ struct AutosaveOutcome {
   bool lastPostOk = false;
 };
 AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload);
+// One try of C2 with a fresh uid: true for status 200, with the reply text.
+bool postAutosaveTry(const std::string& server, const std::string& tiket, const std::string& payload,
+                     std::string& reply);
 
 // C3, the login: one try.
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid);
@@ -52,6 +58,10 @@ std::optional<std::string> requestQuestionSet(const std::string& server, const s
 // tries until the reply is "ok", a pause of 300 ms after every other reply. True on "ok".
 bool postResult(const std::string& server, std::int32_t idPusat, const std::string& tiket,
                 const std::string& payload, const std::string& res);
+// One try of C6 with a fresh uid (the console's resend of a kept result, one request per tick):
+// true for status 200, with the reply text.
+bool postResultTry(const std::string& server, std::int32_t idPusat, const std::string& tiket,
+                   const std::string& payload, const std::string& res, std::string& reply);
 
 // C7, the auto-saved exam's resume proof: up to 3 tries without pause while a try fails or
 // the reply is empty. The reply of the last try (empty after three failures) and its uid.

@@ -11,7 +11,6 @@ void installConsoleProfile(TKMod& kmod, DebugSender& sender) {
   common::Profile& profile = common::profile();
   profile.console = true;
   profile.logSink = [&sender](const std::string& line) { sender.sendDebug(line); };
-  profile.serverHostPort = [&kmod] { return (kmod.serverIP + ':' + kmod.serverPort).toStdString(); };
   profile.beforeGet = [&kmod] { kmod.beforeGet(); };
   profile.afterGet = [&kmod] { kmod.afterGet(); };
 }

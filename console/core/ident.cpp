@@ -14,12 +14,13 @@
 #include "common/encode.h"
 #include "common/envelope.h"
 #include "common/file.h"
+#include "common/http.h"
 #include "common/random.h"
+#include "common/site_server.h"
 #include "console/core/httpd_settings.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/server_config.h"
-#include "console/core/site_requests.h"
 #include "console/core/web_executor_box.h"
 
 namespace console {
@@ -70,7 +71,7 @@ bool TjtwMod::doIdent() {
       std::string reply;
       std::string opened;
       std::optional<boost::json::value> parsed;
-      if (requestIdent(serverHostPort(), uid, reply) && !reply.empty() && getTransResult(reply, uid, opened))
+      if (common::doSrvGet(serverHostPort(), common::identPath(uid), reply) && !reply.empty() && getTransResult(reply, uid, opened))
         parsed = common::getSafeJSON(opened);
       if (!parsed) {
         QThread::msleep(kIdentPauseMs);

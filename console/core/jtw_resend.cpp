@@ -14,7 +14,7 @@
 #include "common/unsent_results.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
-#include "console/core/site_requests.h"
+#include "common/site_server.h"
 
 namespace console {
 
@@ -50,7 +50,7 @@ void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys)
       return;
     }
     std::string reply;
-    const bool reached = postKeptResult(serverHostPort(), result, common::getRandomStr(8), reply);
+    const bool reached = common::postResultTry(serverHostPort(), result.idPusat, result.tiket, result.payload, result.res, reply);
     if (reached && reply == "ok") {
       QFile::remove(folder + "/" + name);
       m_resendNotBefore.remove(name);

@@ -21,7 +21,7 @@
 #include "common/random.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
-#include "console/core/site_requests.h"
+#include "common/site_server.h"
 #include "console/core/web_executor_box.h"
 
 namespace console {
@@ -198,7 +198,7 @@ bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& sessi
   std::string reply;
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
     reply.clear();
-    success = postAutoSave(serverHostPort(), tiket, payload, common::getRandomStr(8), reply);
+    success = common::postAutosaveTry(serverHostPort(), tiket, payload, reply);
     if (success && reply == "ok") return true;
     QThread::msleep(kSavePauseMs);
   }
