@@ -3,6 +3,8 @@
 // ratio to the trivial program per batch, and the child's page faults. Then requests per second
 // through lighttpd under wrk, against the trivial program measured before and after each step.
 // Usage: bench_cgi_steps [runs per batch (60)] [batches (5)] [wrk seconds, 0 = skip (5)]
+// OVL_BENCH_VARIANTS="name=folder,..." adds the rows of each step once more for the CGI programs
+// in each folder (other builds), interleaved with the rest: before/after figures in one run.
 #include "bench/cgi_steps/exam_fixture.h"
 #include "bench/cgi_steps/wrk_run.h"
 #include "bench/support/spawn_cgi.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,9 +32,38 @@ struct Step {
 
 Step makeStep(const ExamFixture& fixture, const std::string& name, const std::string& program,
               std::map<std::string, std::string> env, const std::string& body, std::size_t minReplyBytes) {
-  env["SCRIPT_NAME"] = "/" + program;
+  env["SCRIPT_NAME"] = "/" + program.substr(program.find_last_of('-') + 1);  // without a variant's prefix
   return Step{name, CgiSpawner({fixture.htdocs + "/" + program, std::move(env), body, fixture.htdocs}),
               minReplyBytes, {}, {}, {}};
+}
+
+// The five page steps, for the programs named with `prefix` ("" for this build's).
+void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::string& label,
+              std::vector<Step>& steps) {
+  steps.push_back(makeStep(fixture, "logout" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=logout", fixture.smallExam), "", 100));
+  steps.push_back(makeStep(fixture, "identity step of a running exam (195 KB set)" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=ident", fixture.runningExam), "", fixture.bigSet.size()));
+  steps.push_back(makeStep(fixture, "save of 20 answers, 100 questions" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=save", fixture.savingExam, fixture.saveBody.size()), fixture.saveBody,
+                           100));
+  steps.push_back(makeStep(fixture, "media relay cache hit (40 KB, 195 KB set session)" + label,
+                           prefix + "jtresource.cgi", cgiEnvironment(fixture.mediaQuery, fixture.runningExam), "",
+                           fixture.mediaBytes));
+  steps.push_back(makeStep(fixture, "asset from the archive (30 KB)" + label, prefix + "jtresdata.cgi",
+                           cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
+}
+
+// name=folder pairs of OVL_BENCH_VARIANTS.
+std::vector<std::pair<std::string, std::string>> variants() {
+  std::vector<std::pair<std::string, std::string>> list;
+  const char* text = std::getenv("OVL_BENCH_VARIANTS");
+  std::stringstream entries(text ? text : "");
+  for (std::string entry; std::getline(entries, entry, ',');) {
+    const auto equals = entry.find('=');
+    if (equals != std::string::npos) list.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return list;
 }
 
 void runBatches(std::vector<Step>& steps, int runs, int batches) {
@@ -63,10 +96,10 @@ void runBatches(std::vector<Step>& steps, int runs, int batches) {
 void printProcessTable(const std::vector<Step>& steps, int runs, int batches) {
   std::printf("\nwhole processes (posix_spawn, body on a pipe), %d batches of %d interleaved runs each\n", batches,
               runs);
-  std::printf("%-58s %9s %8s %15s %7s %8s\n", "step", "median ms", "x trivial", "x range", "faults", "reply B");
+  std::printf("%-62s %9s %8s %15s %7s %8s\n", "step", "median ms", "x trivial", "x range", "faults", "reply B");
   for (const Step& step : steps) {
     const auto [low, high] = std::minmax_element(step.ratios.begin(), step.ratios.end());
-    std::printf("%-58s %9.3f %8.2f %7.2f-%-7.2f %7.0f %8zu\n", step.name.c_str(), median(step.batchMs),
+    std::printf("%-62s %9.3f %8.2f %7.2f-%-7.2f %7.0f %8zu\n", step.name.c_str(), median(step.batchMs),
                 median(step.ratios), *low, *high, median(step.faults), step.replyBytes);
   }
 }
@@ -90,13 +123,13 @@ void printLighttpdTable(const ExamFixture& fixture, int seconds) {
                                  {"asset from the archive (30 KB)", "/js/app.js", &none}};
   const std::string scratch = fixture.root.webRoot() + "/tmp";
   std::printf("\nthrough lighttpd, wrk 2 threads x 16 connections, %d s each, cookies rotating\n", seconds);
-  std::printf("%-58s %10s %12s %12s %8s %7s\n", "step", "req/s", "trivial pre", "trivial post", "ratio", "failed");
+  std::printf("%-62s %10s %12s %12s %8s %7s\n", "step", "req/s", "trivial pre", "trivial post", "ratio", "failed");
   for (const Row& row : rows) {
     const WrkFigures before = runWrk(server.port(), "/trivial.cgi", none, seconds, scratch);
     const WrkFigures step = runWrk(server.port(), row.path, *row.cookies, seconds, scratch);
     const WrkFigures after = runWrk(server.port(), "/trivial.cgi", none, seconds, scratch);
     const double trivial = (before.requestsPerSecond + after.requestsPerSecond) / 2;
-    std::printf("%-58s %10.0f %12.0f %12.0f %8.2f %7ld\n", row.name, step.requestsPerSecond,
+    std::printf("%-62s %10.0f %12.0f %12.0f %8.2f %7ld\n", row.name, step.requestsPerSecond,
                 before.requestsPerSecond, after.requestsPerSecond, step.requestsPerSecond / trivial,
                 step.failed + before.failed + after.failed);
   }
@@ -116,17 +149,14 @@ int main(int argc, char** argv) {
   std::vector<Step> steps;
   steps.push_back(makeStep(fixture, "trivial C++ CGI (static)", "trivial.cgi",
                            cgiEnvironment("mod=logout", fixture.smallExam), "", 2));
-  steps.push_back(makeStep(fixture, "logout", "jtproc.cgi", cgiEnvironment("mod=logout", fixture.smallExam), "",
-                           100));
-  steps.push_back(makeStep(fixture, "identity step of a running exam (195 KB set)", "jtproc.cgi",
-                           cgiEnvironment("mod=ident", fixture.runningExam), "", fixture.bigSet.size()));
-  steps.push_back(makeStep(fixture, "save of 20 answers, 100 questions", "jtproc.cgi",
-                           cgiEnvironment("mod=save", fixture.savingExam, fixture.saveBody.size()), fixture.saveBody,
-                           100));
-  steps.push_back(makeStep(fixture, "media relay cache hit (40 KB, session with 195 KB set)", "jtresource.cgi",
-                           cgiEnvironment(fixture.mediaQuery, fixture.runningExam), "", fixture.mediaBytes));
-  steps.push_back(makeStep(fixture, "asset from the archive (30 KB)", "jtresdata.cgi",
-                           cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
+  addSteps(fixture, "", "", steps);
+  for (const auto& [name, folder] : variants()) {
+    for (const char* program : {"jtproc.cgi", "jtresource.cgi", "jtresdata.cgi"}) {
+      std::filesystem::copy_file(folder + "/" + program, fixture.htdocs + "/" + name + "-" + program,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    addSteps(fixture, name + "-", " [" + name + "]", steps);
+  }
   runBatches(steps, runs, batches);
   printProcessTable(steps, runs, batches);
   if (seconds > 0) printLighttpdTable(fixture, seconds);
