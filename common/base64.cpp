@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace common {
 namespace {
@@ -18,30 +19,42 @@ constexpr std::array<std::int8_t, 256> makeReverse() {
 
 constexpr std::array<std::int8_t, 256> kReverse = makeReverse();
 
-}  // namespace
-
-// Both directions write into a buffer sized up front: these run over whole session files on
-// every request, and per-character appends cost several times as much.
-std::string base64Encode(std::string_view bytes) {
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  char* dst = out.data();
+// Encodes `size` bytes from `in` to `dst`. Each group of three bytes is read before its four
+// characters are written, so the output may overlap the input as long as it starts at least
+// (size + 2) / 3 bytes before it (as in base64EncodeTail).
+void encodeInto(const unsigned char* in, std::size_t size, char* dst) {
   std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= size; i += 3) {
     const std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
     *dst++ = kAlphabet[(group >> 18) & 0x3F];
     *dst++ = kAlphabet[(group >> 12) & 0x3F];
     *dst++ = kAlphabet[(group >> 6) & 0x3F];
     *dst++ = kAlphabet[group & 0x3F];
   }
-  const std::size_t rest = bytes.size() - i;
-  if (rest == 0) return out;
+  const std::size_t rest = size - i;
+  if (rest == 0) return;
   std::uint32_t group = in[i] << 16;
   if (rest == 2) group |= in[i + 1] << 8;
   *dst++ = kAlphabet[(group >> 18) & 0x3F];
   *dst++ = kAlphabet[(group >> 12) & 0x3F];
-  if (rest == 2) *dst = kAlphabet[(group >> 6) & 0x3F];  // the rest stays "="
+  *dst++ = rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
+  *dst = '=';
+}
+
+}  // namespace
+
+// Both directions write into a buffer sized up front: these run over whole session files on
+// every request, and per-character appends cost several times as much.
+std::string base64Encode(std::string_view bytes) {
+  std::string out(base64EncodedSize(bytes.size()), '\0');
+  encodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
   return out;
+}
+
+void base64EncodeTail(std::string& buffer, std::size_t bytes) {
+  if (buffer.size() != base64EncodedSize(bytes)) throw std::invalid_argument("base64EncodeTail: wrong buffer size");
+  char* out = buffer.data();
+  encodeInto(reinterpret_cast<const unsigned char*>(out + buffer.size() - bytes), bytes, out);
 }
 
 std::string base64Decode(std::string_view text) {

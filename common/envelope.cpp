@@ -8,6 +8,10 @@
 #include "common/profile.h"
 #include "common/random.h"
 
+#include <nettle/sha1.h>
+
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace common {
@@ -50,29 +54,70 @@ std::string shiftHex(int shift) {
   return {kDigits[(shift >> 4) & 0x0F], kDigits[shift & 0x0F]};
 }
 
+// The byte that every byte is moved by: only the shift modulo 256 matters, and unsigned
+// arithmetic wraps the way a byte does.
+unsigned char shiftDelta(int shift, bool add) {
+  const unsigned offset = static_cast<unsigned>(shift) & 0xFFu;
+  return static_cast<unsigned char>(add ? offset : 256u - offset);
+}
+
+// `out` may be `in` (shifting in place).
+void shiftBytes(const char* in, std::size_t size, unsigned char delta, char* out) {
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(static_cast<unsigned char>(in[i]) + delta);
+}
+
+// The envelope's text is sealed and opened in one buffer each way: these run over whole
+// session files on every request, and each full-size copy is fresh memory to fault in.
+
 bool seal(const std::string& text, const std::string& key, std::string& result) {
   reseedFromTick();
   const int shift = 10 + drawRandom(141);
-  const std::string digest = getHash(kSha1, text + key, true);
-  if (digest.size() != kDigestSize) throw std::runtime_error("SHA-1 digest unavailable");
-  result = base64Encode(digest + shiftHex(shift) + getStrShift(shift, true, text));
+  // The digest, the shift and the shifted text are laid out at the end of the output buffer
+  // and Base64-encoded over it from the front.
+  const std::size_t rawSize = kHeaderSize + text.size();
+  std::string sealed(base64EncodedSize(rawSize), '\0');
+  auto* raw = reinterpret_cast<std::uint8_t*>(sealed.data() + sealed.size() - rawSize);
+  sha1_ctx sha1;
+  sha1_init(&sha1);
+  sha1_update(&sha1, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
+  sha1_update(&sha1, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+  sha1_digest(&sha1, kDigestSize, raw);
+  const std::string hex = shiftHex(shift);
+  std::memcpy(raw + kDigestSize, hex.data(), 2);
+  shiftBytes(text.data(), text.size(), shiftDelta(shift, true), reinterpret_cast<char*>(raw + kHeaderSize));
+  base64EncodeTail(sealed, rawSize);
+  result = std::move(sealed);
   return true;
 }
 
 bool open(const std::string& text, const std::string& key, std::string& result, Step& step) {
   step = Step::kDecode;
-  const std::string raw = base64Decode(text);
+  std::string raw = base64Decode(text);
   step = Step::kLength;
   if (raw.size() <= kDigestSize) return false;
   step = Step::kDigest;
-  const std::string_view stored = std::string_view(raw).substr(0, kDigestSize);
+  std::uint8_t stored[kDigestSize];
+  std::memcpy(stored, raw.data(), kDigestSize);
   step = Step::kShift;
   const int shift = parseShift(std::string_view(raw).substr(kDigestSize, 2));
   step = Step::kData;
-  std::string data = raw.size() > kHeaderSize ? getStrShift(shift, false, std::string_view(raw).substr(kHeaderSize)) : "";
+  // Unshift in place and hash each block while it is still in the cache.
+  const unsigned char delta = shiftDelta(shift, false);
+  sha1_ctx sha1;
+  sha1_init(&sha1);
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (std::size_t at = kHeaderSize; at < raw.size(); at += kBlock) {
+    const std::size_t size = std::min(kBlock, raw.size() - at);
+    shiftBytes(raw.data() + at, size, delta, raw.data() + at);
+    sha1_update(&sha1, size, reinterpret_cast<const std::uint8_t*>(raw.data() + at));
+  }
+  sha1_update(&sha1, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+  std::uint8_t digest[kDigestSize];
+  sha1_digest(&sha1, kDigestSize, digest);
   step = Step::kCheck;
-  if (getHash(kSha1, data + key, true) != stored) return false;
-  result = std::move(data);
+  if (std::memcmp(digest, stored, kDigestSize) != 0) return false;
+  raw.erase(0, std::min(kHeaderSize, raw.size()));
+  result = std::move(raw);
   return true;
 }
 
@@ -91,13 +136,8 @@ bool getStrTranscode(const std::string& text, const std::string& key, bool encod
 
 std::string getStrShift(int shift, bool add, std::string_view text) {
   try {
-    // Only the shift modulo 256 matters; unsigned arithmetic wraps the way a byte does.
-    const unsigned offset = static_cast<unsigned>(shift) & 0xFFu;
-    const unsigned char delta = static_cast<unsigned char>(add ? offset : 256u - offset);
     std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      out[i] = static_cast<char>(static_cast<unsigned char>(text[i]) + delta);
-    }
+    shiftBytes(text.data(), text.size(), shiftDelta(shift, add), out.data());
     return out;
   } catch (const std::exception& e) {
     doLog(std::string(logPrefix()) + "getStrShift Exception: " + e.what());

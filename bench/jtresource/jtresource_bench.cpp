@@ -1,15 +1,14 @@
 // Times a media request answered from the cache by jtresource.cgi as a whole process (start,
-// site configuration, session file, cache read, reply) against a trivial CGI program, each run
-// the way lighttpd runs it. Prints the medians and their ratio.
+// site configuration, session file, cache read, reply) against the static trivial CGI program,
+// each started with posix_spawn as lighttpd does, with a full and a lean session file.
 #include "bench/support/sample_question_set.h"
+#include "bench/support/spawn_cgi.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"
 
 #include <boost/json/object.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,22 +18,14 @@ namespace {
 
 constexpr int kRuns = 300;
 
-double medianMs(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
 // One timed run; exits when the reply is shorter than expected (the setup is wrong).
-double timeOnce(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                const std::string& workDir, std::size_t expectBytes) {
-  auto start = std::chrono::steady_clock::now();
-  testsupport::ProcessResult run = testsupport::runProcess(argv, env, std::string(), workDir);
-  auto end = std::chrono::steady_clock::now();
+double timeOnce(const benchsupport::CgiSpawner& spawner, std::size_t expectBytes) {
+  const benchsupport::CgiRun run = spawner.run();
   if (run.out.size() < expectBytes) {
     std::fprintf(stderr, "unexpected reply (%zu bytes): %.200s\n", run.out.size(), run.out.c_str());
     std::exit(1);
   }
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return run.ms;
 }
 
 }  // namespace
@@ -66,15 +57,18 @@ int main() {
   leanEnv["HTTP_COOKIE"] = "jtws=" + leanId;
 
   // Interleaved, so that a change in the machine's load hits all three alike.
+  const benchsupport::CgiSpawner trivialRun({OVL_TRIVIAL_CGI, env, "", htdocs});
+  const benchsupport::CgiSpawner relayRun({root.cgiPath("jtresource.cgi"), env, "", htdocs});
+  const benchsupport::CgiSpawner leanRun({root.cgiPath("jtresource.cgi"), leanEnv, "", htdocs});
   std::vector<double> trivial, relay, lean;
   for (int i = 0; i < kRuns; ++i) {
-    trivial.push_back(timeOnce({OVL_TRIVIAL_CGI}, env, htdocs, 1));
-    relay.push_back(timeOnce({root.cgiPath("jtresource.cgi")}, env, htdocs, mediaBytes));
-    lean.push_back(timeOnce({root.cgiPath("jtresource.cgi")}, leanEnv, htdocs, mediaBytes));
+    trivial.push_back(timeOnce(trivialRun, 1));
+    relay.push_back(timeOnce(relayRun, mediaBytes));
+    lean.push_back(timeOnce(leanRun, mediaBytes));
   }
-  const double trivialMs = medianMs(trivial);
-  const double relayMs = medianMs(relay);
-  const double leanMs = medianMs(lean);
+  const double trivialMs = benchsupport::median(trivial);
+  const double relayMs = benchsupport::median(relay);
+  const double leanMs = benchsupport::median(lean);
   std::printf("runs each                                   %d\n", kRuns);
   std::printf("trivial CGI program                         %.3f ms\n", trivialMs);
   std::printf("jtresource cache hit, 40 KB file:\n");

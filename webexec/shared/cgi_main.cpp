@@ -2,6 +2,7 @@
 #include "webexec/shared/cgi_main.h"
 
 #include "common/log.h"
+#include "webexec/shared/heap_setup.h"
 
 #include <malloc.h>
 
@@ -16,6 +17,7 @@ void tuneHeapForOneRequest() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);  // large blocks from the heap, not one mapping each
   mallopt(M_TRIM_THRESHOLD, 256 << 20);  // never give memory back mid-request
   mallopt(M_TOP_PAD, 8 << 20);           // grow in steps of 8 MiB
+  placeHeapOnHugePages();
 }
 
 int runCgiProgram(const char* program, RequestHandler handler) {

@@ -1,0 +1,164 @@
+// Page steps as a participant waits for them: each step as a whole CGI process, started the way
+// lighttpd starts it, interleaved with a static trivial CGI program; medians per batch, the
+// ratio to the trivial program per batch, and the child's page faults. Then requests per second
+// through lighttpd under wrk, against the trivial program measured before and after each step.
+// Usage: bench_cgi_steps [runs per batch (60)] [batches (5)] [wrk seconds, 0 = skip (5)]
+// OVL_BENCH_VARIANTS="name=folder,..." adds the rows of each step once more for the CGI programs
+// in each folder (other builds), interleaved with the rest: before/after figures in one run.
+#include "bench/cgi_steps/exam_fixture.h"
+#include "bench/cgi_steps/wrk_run.h"
+#include "bench/support/spawn_cgi.h"
+#include "tests/support/lighttpd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace benchsupport;
+
+namespace {
+
+struct Step {
+  std::string name;
+  CgiSpawner spawner;
+  std::size_t minReplyBytes;  // a shorter reply means the set-up is wrong
+  std::vector<double> batchMs, ratios, faults;
+  std::size_t replyBytes = 0;
+};
+
+Step makeStep(const ExamFixture& fixture, const std::string& name, const std::string& program,
+              std::map<std::string, std::string> env, const std::string& body, std::size_t minReplyBytes) {
+  env["SCRIPT_NAME"] = "/" + program.substr(program.find_last_of('-') + 1);  // without a variant's prefix
+  return Step{name, CgiSpawner({fixture.htdocs + "/" + program, std::move(env), body, fixture.htdocs}),
+              minReplyBytes, {}, {}, {}};
+}
+
+// The five page steps, for the programs named with `prefix` ("" for this build's).
+void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::string& label,
+              std::vector<Step>& steps) {
+  steps.push_back(makeStep(fixture, "logout" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=logout", fixture.smallExam), "", 100));
+  steps.push_back(makeStep(fixture, "identity step of a running exam (195 KB set)" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=ident", fixture.runningExam), "", fixture.bigSet.size()));
+  steps.push_back(makeStep(fixture, "save of 20 answers, 100 questions" + label, prefix + "jtproc.cgi",
+                           cgiEnvironment("mod=save", fixture.savingExam, fixture.saveBody.size()), fixture.saveBody,
+                           100));
+  steps.push_back(makeStep(fixture, "media relay cache hit (40 KB, 195 KB set session)" + label,
+                           prefix + "jtresource.cgi", cgiEnvironment(fixture.mediaQuery, fixture.runningExam), "",
+                           fixture.mediaBytes));
+  steps.push_back(makeStep(fixture, "asset from the archive (30 KB)" + label, prefix + "jtresdata.cgi",
+                           cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
+}
+
+// name=folder pairs of OVL_BENCH_VARIANTS.
+std::vector<std::pair<std::string, std::string>> variants() {
+  std::vector<std::pair<std::string, std::string>> list;
+  const char* text = std::getenv("OVL_BENCH_VARIANTS");
+  std::stringstream entries(text ? text : "");
+  for (std::string entry; std::getline(entries, entry, ',');) {
+    const auto equals = entry.find('=');
+    if (equals != std::string::npos) list.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return list;
+}
+
+void runBatches(std::vector<Step>& steps, int runs, int batches) {
+  for (int batch = 0; batch < batches; ++batch) {
+    std::vector<std::vector<double>> times(steps.size());
+    std::vector<std::vector<double>> faults(steps.size());
+    for (int i = 0; i < runs + 5; ++i) {
+      for (std::size_t s = 0; s < steps.size(); ++s) {
+        const CgiRun run = steps[s].spawner.run();
+        if (run.out.size() < steps[s].minReplyBytes) {
+          std::fprintf(stderr, "%s: unexpected reply (%zu bytes): %.300s\n", steps[s].name.c_str(), run.out.size(),
+                       run.out.c_str());
+          std::exit(1);
+        }
+        steps[s].replyBytes = run.out.size();
+        if (i < 5) continue;  // warm-up: page cache, session files in their steady state
+        times[s].push_back(run.ms);
+        faults[s].push_back(static_cast<double>(run.minorFaults + run.majorFaults));
+      }
+    }
+    const double trivial = median(times[0]);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      steps[s].batchMs.push_back(median(times[s]));
+      steps[s].ratios.push_back(median(times[s]) / trivial);
+      steps[s].faults.push_back(median(faults[s]));
+    }
+  }
+}
+
+void printProcessTable(const std::vector<Step>& steps, int runs, int batches) {
+  std::printf("\nwhole processes (posix_spawn, body on a pipe), %d batches of %d interleaved runs each\n", batches,
+              runs);
+  std::printf("%-62s %9s %8s %15s %7s %8s\n", "step", "median ms", "x trivial", "x range", "faults", "reply B");
+  for (const Step& step : steps) {
+    const auto [low, high] = std::minmax_element(step.ratios.begin(), step.ratios.end());
+    std::printf("%-62s %9.3f %8.2f %7.2f-%-7.2f %7.0f %8zu\n", step.name.c_str(), median(step.batchMs),
+                median(step.ratios), *low, *high, median(step.faults), step.replyBytes);
+  }
+}
+
+void printLighttpdTable(const ExamFixture& fixture, int seconds) {
+  testsupport::LighttpdServer server(fixture.root, "server.max-connections = 1024\r\n");
+  if (!server.started()) {
+    std::fprintf(stderr, "lighttpd did not start; see %s\n", server.logFile().c_str());
+    std::exit(1);
+  }
+  const std::vector<std::string> identCookies = fixture.runningExams(64);
+  const std::vector<std::string> logoutCookies = fixture.runningExams(64);
+  struct Row {
+    const char* name;
+    std::string path;
+    const std::vector<std::string>* cookies;
+  };
+  const std::vector<std::string> none;
+  const std::vector<Row> rows = {{"identity step, 64 running exams (195 KB set)", "/?mod=ident", &identCookies},
+                                 {"logout, 64 running exams (cleared after their first)", "/?mod=logout", &logoutCookies},
+                                 {"asset from the archive (30 KB)", "/js/app.js", &none}};
+  const std::string scratch = fixture.root.webRoot() + "/tmp";
+  std::printf("\nthrough lighttpd, wrk 2 threads x 16 connections, %d s each, cookies rotating\n", seconds);
+  std::printf("%-62s %10s %12s %12s %8s %7s\n", "step", "req/s", "trivial pre", "trivial post", "ratio", "failed");
+  for (const Row& row : rows) {
+    const WrkFigures before = runWrk(server.port(), "/trivial.cgi", none, seconds, scratch);
+    const WrkFigures step = runWrk(server.port(), row.path, *row.cookies, seconds, scratch);
+    const WrkFigures after = runWrk(server.port(), "/trivial.cgi", none, seconds, scratch);
+    const double trivial = (before.requestsPerSecond + after.requestsPerSecond) / 2;
+    std::printf("%-62s %10.0f %12.0f %12.0f %8.2f %7ld\n", row.name, step.requestsPerSecond,
+                before.requestsPerSecond, after.requestsPerSecond, step.requestsPerSecond / trivial,
+                step.failed + before.failed + after.failed);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 60;
+  const int batches = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int seconds = argc > 3 ? std::atoi(argv[3]) : 5;
+  ExamFixture fixture;
+  std::printf("question set %zu bytes, its session file %zu bytes; 100-question set session %zu bytes\n",
+              fixture.bigSet.size(), fixture.sessionFileBytes(fixture.runningExam),
+              fixture.sessionFileBytes(fixture.savingExam));
+
+  std::vector<Step> steps;
+  steps.push_back(makeStep(fixture, "trivial C++ CGI (static)", "trivial.cgi",
+                           cgiEnvironment("mod=logout", fixture.smallExam), "", 2));
+  addSteps(fixture, "", "", steps);
+  for (const auto& [name, folder] : variants()) {
+    for (const char* program : {"jtproc.cgi", "jtresource.cgi", "jtresdata.cgi"}) {
+      std::filesystem::copy_file(folder + "/" + program, fixture.htdocs + "/" + name + "-" + program,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    addSteps(fixture, name + "-", " [" + name + "]", steps);
+  }
+  runBatches(steps, runs, batches);
+  printProcessTable(steps, runs, batches);
+  if (seconds > 0) printLighttpdTable(fixture, seconds);
+  return 0;
+}

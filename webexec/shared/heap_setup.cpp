@@ -1,0 +1,59 @@
+// Main heap on transparent huge pages for one-request processes.
+#include "webexec/shared/heap_setup.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace webexec {
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kSmallPage = 4096;
+// What the heap grows by at once. Only the huge pages that are touched cost memory; an
+// identity step of a large question set touches 3-4 MiB.
+constexpr std::size_t kArenaBytes = std::size_t{16} << 20;
+
+// Only these calls' effect on the heap matters, and the compiler drops an allocation whose
+// block is never used: the empty asm statements tell it that the pointer escapes.
+void* allocate(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  asm volatile("" : : "r"(block) : "memory");
+  return block;
+}
+
+void release(void* block) {
+  asm volatile("" : : "r"(block) : "memory");
+  std::free(block);
+}
+
+std::uintptr_t roundUp(std::uintptr_t value) { return (value + kHugePage - 1) & ~(kHugePage - 1); }
+std::uintptr_t roundDown(std::uintptr_t value) { return value & ~(kHugePage - 1); }
+
+}  // namespace
+
+void placeHeapOnHugePages() {
+  void* before = sbrk(0);
+  if (before == reinterpret_cast<void*>(-1)) return;
+  // malloc writes only the chunk headers: the block's at the old break, the top's after it.
+  // Neither lies past the first aligned address above the old break's page, so no small page
+  // is mapped there before the mark.
+  void* grow = allocate(kArenaBytes);
+  if (grow == nullptr) return;
+  const std::uintptr_t start = roundUp(reinterpret_cast<std::uintptr_t>(before) + kSmallPage);
+  const std::uintptr_t end = roundDown(reinterpret_cast<std::uintptr_t>(sbrk(0)));
+  const bool grewHere = reinterpret_cast<std::uintptr_t>(grow) < start;
+  if (end <= start || !grewHere || madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0) {
+    release(grow);
+    return;  // no huge pages here: nothing else changes
+  }
+  release(grow);
+  // Hold the rest of the small-page part below `start`, so that the heap's top begins close to
+  // the first huge page. The block's own bytes are never touched, so it costs no faults.
+  const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(grow);
+  if (start - top > 64) allocate(start - top - 64);
+}
+
+}  // namespace webexec
