@@ -218,7 +218,9 @@ TEST_F(WebExecutorSwitch, FailedFetchesShowTheErrorBoxAndUncheck) {
     EXPECT_EQ(requests("C1").size(), c.requests);
     EXPECT_EQ(QFileInfo::exists(m_jtw->identCachePath()), c.identWritten);
     EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
-    if (*c.logLine) EXPECT_TRUE(logged(c.logLine));
+    if (*c.logLine) {
+      EXPECT_TRUE(logged(c.logLine));
+    }
   }
 }
 
