@@ -62,6 +62,7 @@ void TF_Utama::showBootLabels() {
   findChild<QLabel*>(QStringLiteral("lblPXEOK"))->setText(labels.lblPXEOK);
   findChild<QLabel*>(QStringLiteral("lblPXEErr"))->setText(labels.lblPXEErr);
   findChild<QLabel*>(QStringLiteral("lblPXEPing"))->setText(labels.lblPXEPing);
+  // The labels on the debug log too, so that a run nobody watches can be followed.
   sendDebug(QStringLiteral("Quill PXE OK=%1 Err=%2 Ping=%3")
                 .arg(labels.lblPXEOK, labels.lblPXEErr, labels.lblPXEPing));
 }
@@ -83,12 +84,14 @@ void TF_Utama::runDhcpHandler(void (DhcpControl::*handler)()) {
     m_prompter.showError(QStringLiteral("Ovela Quill"), QString::fromUtf8(e.what()));
   }
   showDhcpState();
-  showBootLabels();
 }
 
 void TF_Utama::btnDHCPClick() { runDhcpHandler(&DhcpControl::btnDHCPClick); }
 
-void TF_Utama::btnPXEClick() { runDhcpHandler(&DhcpControl::btnPXEClick); }
+void TF_Utama::btnPXEClick() {
+  runDhcpHandler(&DhcpControl::btnPXEClick);
+  showBootLabels();  // reset to "---" when the boot file server started
+}
 
 void TF_Utama::utamaWndProc(const platform::winmsg::CopyData& message) {
   // The sender's blocking send returns once this has returned, so after the labels changed.
