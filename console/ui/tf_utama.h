@@ -113,9 +113,7 @@ class TF_Utama : public QWidget, public StartupTargets {
   void runDhcpHandler(void (DhcpControl::*handler)());
   void showDhcpState();
   void showBootLabels();
-  std::unique_ptr<ChildProcess> m_ownedChildren[2];
-  ChildProcess* m_prcDHCP = nullptr;
-  ChildProcess* m_prcTFTP = nullptr;
+  std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them
   std::unique_ptr<DhcpControl> m_dhcp;
 
   Prompter& m_prompter;

@@ -25,16 +25,15 @@ void showButton(QPushButton* button, const ButtonState& state) {
 }  // namespace
 
 void TF_Utama::createDhcpControl() {
-  if (m_settings.prcDHCP && m_settings.prcTFTP) {
-    m_prcDHCP = m_settings.prcDHCP;
-    m_prcTFTP = m_settings.prcTFTP;
-  } else {
+  ChildProcess* prcDHCP = m_settings.prcDHCP;
+  ChildProcess* prcTFTP = m_settings.prcTFTP;
+  if (!prcDHCP || !prcTFTP) {
     m_ownedChildren[0] = std::make_unique<QtChildProcess>();
     m_ownedChildren[1] = std::make_unique<QtChildProcess>();
-    m_prcDHCP = m_ownedChildren[0].get();
-    m_prcTFTP = m_ownedChildren[1].get();
+    prcDHCP = m_ownedChildren[0].get();
+    prcTFTP = m_ownedChildren[1].get();
   }
-  m_dhcp = std::make_unique<DhcpControl>(*KMod, m_prompter, *m_prcDHCP, *m_prcTFTP);
+  m_dhcp = std::make_unique<DhcpControl>(*KMod, m_prompter, *prcDHCP, *prcTFTP);
   m_dhcp->setDhcpProgram([this] {
     QBuffer program;
     program.open(QIODevice::WriteOnly);
