@@ -24,6 +24,8 @@ class QTextBrowser;
 
 namespace console {
 
+class ChildProcess;
+class DhcpControl;
 class IpcServer;
 class Prompter;
 class TF_DHCP;
@@ -39,6 +41,8 @@ class TF_Utama : public QWidget, public StartupTargets {
     QString ipcServerName;           // empty: "Ovela Quill IPC Server 8416"
     bool useCommandLine = true;      // false: `arguments` is the command line
     QStringList arguments;
+    ChildProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
+    ChildProcess* prcTFTP = nullptr;
   };
 
   TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent = nullptr);
@@ -63,6 +67,7 @@ class TF_Utama : public QWidget, public StartupTargets {
   // The handle of the main window's message endpoint (0 before it exists).
   platform::winmsg::Handle mainWindowHandle() const;
   bool ipcActive() const;
+  DhcpControl& dhcpControl();
 
   // Handlers of this window.
   void cbMenuChange();
@@ -102,6 +107,14 @@ class TF_Utama : public QWidget, public StartupTargets {
   void probeVirtualBox();
   void openMessageEndpoint();
   void serviceMessageEndpoint();
+
+  // The DHCP server and the boot file server behind btnDHCP and btnPXE, and their labels.
+  void createDhcpControl();
+  void runDhcpHandler(void (DhcpControl::*handler)());
+  void showDhcpState();
+  void showBootLabels();
+  std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them
+  std::unique_ptr<DhcpControl> m_dhcp;
 
   Prompter& m_prompter;
   Settings m_settings;

@@ -1,5 +1,6 @@
 // TF_Utama's start-up sequence: caption, KMod, the DHCP dialog, the information tiles, the
 // VirtualBox probe, the acknowledgements, the message endpoint, the IPC server, the timer.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <exception>
 
 #include "console/core/console_profile.h"
+#include "console/core/dhcp_control.h"
 #include "console/core/ipc_server.h"
 #include "console/core/kmod.h"
 #include "console/core/system_info.h"
@@ -55,11 +57,18 @@ void TF_Utama::FormCreate() {
     QMetaObject::invokeMethod(this, [this] { setWindowTitle(debuggerFailureCaption()); },
                               Qt::QueuedConnection);
   });
+  // OVL_QUILL_DEBUG set: the debug box shown and ticked from the start, as three right clicks on
+  // the menu and a tick would leave it, for unattended runs watched through the debug viewer.
+  if (qEnvironmentVariableIsSet("OVL_QUILL_DEBUG")) {
+    m_cbxDebug->setVisible(true);
+    m_cbxDebug->setChecked(true);
+  }
 
   KMod->doKillTask(QStringLiteral("ovl_dhcp.exe"));
 
   F_DHCP = new TF_DHCP(m_prompter, this);
   F_DHCP->setMainButtons(m_btnDHCP, m_btnPXE);
+  createDhcpControl();
 
   m_dhcpExe = KMod->getTempDir() + QStringLiteral("ovl_dhcp.exe");
   m_vboxVMFound = false;

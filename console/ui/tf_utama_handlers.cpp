@@ -145,12 +145,8 @@ void TF_Utama::switchWebExecutorOn(const int* port) {
 
 // Handlers whose bodies come with the modules that own their work.
 
-void TF_Utama::btnDHCPClick() {}                  // DHCP server start and stop
-void TF_Utama::btnPXEClick() {}                   // boot file server with DHCP boot options
 void TF_Utama::cbxAutoPChange() {}                // discovery responder on and off
 void TF_Utama::btnSetAutoPClick() {}              // the auto-relay dialog TF_AutoP
 void TF_Utama::cbxP80Change() {}                  // web executor on and off
-void TF_Utama::utamaWndProc(const platform::winmsg::CopyData&) {}  // boot status messages
-void TF_Utama::srvIPCMessage(const QString&) {}   // status texts of the boot file server
 
 }  // namespace console

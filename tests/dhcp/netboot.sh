@@ -6,10 +6,15 @@
 #   netboot.sh qemu STAGE LISTENER     qemu-system-x86_64 with its iPXE ROM on a tap device loads
 #                                      pxelinux.0, which prints a marker on the serial line
 # STAGE holds ovl_dhcp.exe and ovl_tftpd.exe; LISTENER is boot_status_listener (the window that
-# counts the boot file server's reports). Exits 77 (skip) where it cannot run, with the reason.
+# counts the boot file server's reports), which this script starts beside both servers.
+#   netboot.sh MODE STAGE VIEWER console   the console ovl4_quill itself (offscreen, on a copy of
+#                                      STAGE, started with --dhcp ... --pxe) starts both servers;
+#                                      its PXE labels are read from its debug lines, which VIEWER
+#                                      (vordebugger) prints.
+# Exits 77 (skip) where it cannot run, with the reason.
 # Prints the figures: time to the first lease, time to the marker, granted and refused requests.
 set -euo pipefail
-mode=$1 stage=$2 listener=$3
+mode=$1 stage=$2 listener=$3 driver=${4:-direct}
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root to make network namespaces"
@@ -22,6 +27,7 @@ case $mode in
         [ -f /usr/lib/syslinux/modules/bios/ldlinux.c32 ] || skip "syslinux-common is not installed" ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
+[ "$driver" != console ] || [ -x "$stage/ovl4_quill" ] || skip "the console is not staged in $stage"
 
 id=$$
 srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
@@ -29,6 +35,8 @@ work=$(mktemp -d /tmp/ovl-netboot-XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  # Whatever still runs in the server's namespace (the console's children among them).
+  for pid in $(ip netns pids "$srv" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   ip netns del "$srv" 2>/dev/null || true
   ip netns del "$cli" 2>/dev/null || true
@@ -58,8 +66,12 @@ fi
 # The console folder with the boot file server and its boot folder; the TEMP folder with the
 # DHCP server and the INI that the console writes for network boot.
 mkdir -p "$work/console/pxe" "$work/temp"
-cp "$stage/ovl_tftpd.exe" "$work/console/"
-cp "$stage/ovl_dhcp.exe" "$work/temp/"
+if [ "$driver" = console ]; then
+  cp -a "$stage/." "$work/console/"
+else
+  cp "$stage/ovl_tftpd.exe" "$work/console/"
+  cp "$stage/ovl_dhcp.exe" "$work/temp/"
+fi
 if [ "$mode" = udhcpc ]; then
   head -c 30000 /dev/urandom >"$work/console/pxe/pxelinux.0"
 else
@@ -70,21 +82,43 @@ marker=OVL-PXE-MARKER-$id
 # is not there, so pxelinux prints "Could not find kernel image: <marker>" on the serial line
 # (its requests for that name count as refused). OVL_NETBOOT_CFG replaces the file (%s: marker).
 printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker" >"$work/console/pxe/default"
-printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
+[ "$driver" = console ] || printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
   $server $server $server >"$work/temp/ovl_dhcp.ini"
 
 now_ms() { date +%s%3N; }
-handle=$((7000000 + id))
-ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
-sleep 0.2
-ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
-start=$(now_ms)
-ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & dhcp_pid=$!; pids+=($dhcp_pid)
+touch "$work/dhcp.err"
+if [ "$driver" = console ]; then
+  # The console's debug lines "Quill PXE OK=.. Err=.. Ping=.." become the listener's count lines.
+  export OVL_DESKTOP=ovl-nb-$id
+  ip netns exec "$srv" "$listener" | sed -un 's/^.*Quill PXE OK=\(.*\) Err=\(.*\) Ping=\(.*\)$/granted=\1 refused=\2 last=\3/p' \
+    >"$work/counts" & pids+=($!)
+  sleep 0.2
+  ip netns exec "$srv" env QT_QPA_PLATFORM=offscreen TEMP="$work/temp" OVL_QUILL_DEBUG=1 \
+    "$work/console/ovl4_quill" --dhcp $server 192.168.16.0 24 --pxe >"$work/console.log" 2>&1 & pids+=($!)
+  launched=$(now_ms)
+  # The first line comes when btnPXEClick has started both servers (labels reset to "---").
+  until [ -s "$work/counts" ]; do
+    [ $(( $(now_ms) - launched )) -lt 20000 ] || { echo "FAIL: the console started no network boot: $(cat "$work/console.log")"; exit 1; }
+    sleep 0.02
+  done
+  start=$(now_ms)
+  echo "console: network boot on after $((start - launched)) ms from its launch"
+else
+  handle=$((7000000 + id))
+  ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
+  sleep 0.2
+  ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
+  start=$(now_ms)
+  ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & pids+=($!)
+fi
 sleep 0.3
-if ! kill -0 $dhcp_pid 2>/dev/null; then echo "FAIL: ovl_dhcp.exe ended: $(cat "$work/dhcp.err")"; exit 1; fi
-# It runs under its own name, so ending it by that name ends the service.
-argv0=$(tr '\0' '\n' </proc/$dhcp_pid/cmdline | head -n 1)
-[ "$(basename "$argv0")" = ovl_dhcp.exe ] || { echo "FAIL: argv[0] is $argv0"; exit 1; }
+dhcp_pid=
+for pid in $(ip netns pids "$srv"); do
+  argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
+  # It runs under its own name, so ending it by that name ends the service.
+  [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+done
+[ -n "$dhcp_pid" ] || { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err")"; exit 1; }
 
 fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1; }
 
@@ -109,9 +143,9 @@ SCRIPT
   ip -n "$cli" addr add "$ip/24" dev ovl-c-$id
   (cd "$work" && ip netns exec "$cli" tftp $server -m binary -c get pxelinux.0 fetched) || fail "TFTP fetch failed"
   cmp -s "$work/fetched" "$work/console/pxe/pxelinux.0" || fail "fetched file differs"
-  sleep 0.2
-  last=$(tail -n 1 "$work/counts")
-  [ "$last" = "granted=1 refused=--- last=$ip" ] || fail "counters: $last"
+  want="granted=1 refused=--- last=$ip"
+  for _ in $(seq 50); do last=$(tail -n 1 "$work/counts"); [ "$last" = "$want" ] && break; sleep 0.1; done
+  [ "$last" = "$want" ] || fail "counters: $last"
   echo "figures: first lease after ${lease_ms} ms; boot file requests: $last"
   # Ending the program by its name ends the DHCP service.
   ip netns exec "$srv" "$stage/taskkill" /IM ovl_dhcp.exe /F >/dev/null 2>&1 || true

@@ -8,33 +8,13 @@
 #include <QThread>
 
 #include "console/core/dhcp_control.h"
+#include "tests/console/support/fake_child_process.h"
 #include "tests/console/support/scripted_prompter.h"
 
 namespace console {
 namespace {
 
-// Records what the control asks of a child; "ends by itself" is a flag the test sets.
-class FakeChild : public ChildProcess {
- public:
-  void start(const QString& program, const QStringList& arguments) override {
-    if (failStart) throw std::runtime_error("cannot start");
-    this->program = program;
-    this->arguments = arguments;
-    alive = true;
-    ++starts;
-  }
-  bool running() override { return alive; }
-  void terminate() override {
-    alive = false;
-    ++terminations;
-  }
-  QString program;
-  QStringList arguments;
-  bool alive = false;
-  bool failStart = false;
-  int starts = 0;
-  int terminations = 0;
-};
+using testing::FakeChild;
 
 const DhcpSettings k24{"192.168.16.1", {"192.168.16.0", "192.168.16.255", "255.255.255.0", "192.168.16.2", "192.168.16.254"}};
 const DhcpSettings k26{"192.168.1.70", {"192.168.1.64", "192.168.1.127", "255.255.255.192", "192.168.1.65", "192.168.1.126"}};

@@ -1,0 +1,106 @@
+// TF_Utama's DHCP and network boot controls: btnDHCP and btnPXE run the console's DhcpControl
+// with the settings dialog's values, and the boot file server's reports update the PXE labels.
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+#include "console/core/dhcp_control.h"
+#include "console/core/kmod.h"
+#include "console/core/prompter.h"
+#include "console/ui/tf_dhcp.h"
+#include "console/ui/tf_utama.h"
+
+namespace console {
+namespace {
+
+void showButton(QPushButton* button, const ButtonState& state) {
+  button->setText(state.caption);
+  button->setProperty("Tag", state.tag);
+  button->setEnabled(state.enabled);
+}
+
+}  // namespace
+
+void TF_Utama::createDhcpControl() {
+  ChildProcess* prcDHCP = m_settings.prcDHCP;
+  ChildProcess* prcTFTP = m_settings.prcTFTP;
+  if (!prcDHCP || !prcTFTP) {
+    m_ownedChildren[0] = std::make_unique<QtChildProcess>();
+    m_ownedChildren[1] = std::make_unique<QtChildProcess>();
+    prcDHCP = m_ownedChildren[0].get();
+    prcTFTP = m_ownedChildren[1].get();
+  }
+  m_dhcp = std::make_unique<DhcpControl>(*KMod, m_prompter, *prcDHCP, *prcTFTP);
+  m_dhcp->setDhcpProgram([this] {
+    QBuffer program;
+    program.open(QIODevice::WriteOnly);
+    saveResource(QStringLiteral("win32dhcp"), program);
+    return program.data();
+  });
+  // The buttons show disabled while the window processes what is waiting.
+  m_dhcp->processEvents = [this] {
+    showDhcpState();
+    QCoreApplication::processEvents();
+  };
+}
+
+DhcpControl& TF_Utama::dhcpControl() { return *m_dhcp; }
+
+void TF_Utama::showDhcpState() {
+  const DhcpButtons& buttons = m_dhcp->buttons();
+  showButton(m_btnDHCP, buttons.btnDHCP);
+  showButton(m_btnPXE, buttons.btnPXE);
+  m_btnSetDHCP->setEnabled(buttons.btnSetDHCPEnabled);
+}
+
+void TF_Utama::showBootLabels() {
+  const BootLabels& labels = m_dhcp->bootStatus().labels();
+  findChild<QLabel*>(QStringLiteral("lblPXEOK"))->setText(labels.lblPXEOK);
+  findChild<QLabel*>(QStringLiteral("lblPXEErr"))->setText(labels.lblPXEErr);
+  findChild<QLabel*>(QStringLiteral("lblPXEPing"))->setText(labels.lblPXEPing);
+  // The labels on the debug log too, so that a run nobody watches can be followed.
+  sendDebug(QStringLiteral("Quill PXE OK=%1 Err=%2 Ping=%3")
+                .arg(labels.lblPXEOK, labels.lblPXEErr, labels.lblPXEPing));
+}
+
+void TF_Utama::runDhcpHandler(void (DhcpControl::*handler)()) {
+  // The dialog's current values: its server and the range's lowest address, highest address
+  // handed out and mask (entries 0, 2 and the last), without listing the whole range.
+  const AddrList& range = F_DHCP->addrList();
+  QStringList entries;
+  for (qsizetype i = 0; i < range.size() && i < 3; ++i) entries << range.at(i);
+  if (range.size() > 3) entries << range.last();
+  m_dhcp->setSettings({F_DHCP->cbServer()->currentText(), entries});
+  m_dhcp->setWindowHandle(mainWindowHandle());
+  try {
+    (m_dhcp.get()->*handler)();
+  } catch (const std::exception& e) {
+    // A file that cannot be written or a program that cannot start: said in a box, and the
+    // buttons stay as the failed step left them.
+    m_prompter.showError(QStringLiteral("Ovela Quill"), QString::fromUtf8(e.what()));
+  }
+  showDhcpState();
+}
+
+void TF_Utama::btnDHCPClick() { runDhcpHandler(&DhcpControl::btnDHCPClick); }
+
+void TF_Utama::btnPXEClick() {
+  runDhcpHandler(&DhcpControl::btnPXEClick);
+  showBootLabels();  // reset to "---" when the boot file server started
+}
+
+void TF_Utama::utamaWndProc(const platform::winmsg::CopyData& message) {
+  // The sender's blocking send returns once this has returned, so after the labels changed.
+  m_dhcp->bootStatus().copyData(message.dwData, QByteArray::fromStdString(message.data));
+  if (message.dwData == BootStatus::kStatusDataNumber) showBootLabels();
+}
+
+void TF_Utama::srvIPCMessage(const QString& message) {
+  m_dhcp->bootStatus().ipcMessage(message);
+  showBootLabels();
+}
+
+}  // namespace console
