@@ -1,5 +1,6 @@
 // The site configuration fetch (request C1): ident.cache sealed with the site key, srv.conf with
 // the operator's httpd section, and lighttpd started with it. Also the reply envelope opener.
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -91,6 +92,9 @@ bool TjtwMod::doIdent() {
 
       std::vector<std::pair<std::string, std::string>> entries;
       if (QFileInfo::exists(settingsPath())) {
+        // The operator's directives must not be dropped without a word.
+        if (QFile settings(settingsPath()); !settings.open(QIODevice::ReadOnly))
+          throw std::runtime_error("settings file " + settingsPath().toStdString() + " cannot be read");
         for (const auto& [key, value] : loadHttpdSettings(settingsPath()))
           entries.emplace_back(key.toStdString(), value.toStdString());
       }

@@ -97,6 +97,9 @@ class TjtwMod : public QObject, public JtwSlotView {
   qint64 m_serverPid = 0;
   // Kept result files that failed, with the Unix second from which they may be tried again.
   QHash<QString, qint64> m_resendNotBefore;
+  // Idle sessions whose upload the server refused but whose kept copy could not be written yet:
+  // file name -> the server's reply. Only the keeping is tried again, not the upload.
+  QHash<QString, std::string> m_refusedNotKept;
 
 };
 

@@ -104,6 +104,8 @@ void TjtwMod::tmrJTWTimer() {
   } catch (const std::exception& error) {
     // The rest of this tick is skipped; the next tick starts afresh.
     doLog(QString("Quill tmrJTWTimer Exception: ") + error.what());
+  } catch (...) {
+    doLog("Quill tmrJTWTimer Exception: unknown error");
   }
   tmrJTW.setProperty("Tag", 0);
 }
@@ -158,6 +160,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
       const boost::json::object* session = parsed ? parsed->if_object() : nullptr;
       if (parsed && !session) throw std::runtime_error("session file " + name.toStdString() + " is not an object");
       if (session && !idle) {
+        m_refusedNotKept.remove(name);  // the participant is back: a later upload is a new one
         if (pos == -1) {
           pos = appendJTW(name);
           // The entry taken may have held an older key.
@@ -194,6 +197,13 @@ bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& sessi
                        qint64 tickNow, bool& success) {
   doLog("Quill AutoSaving " + fileName);
   const std::string payload = getJTWLoad(textOf(session, "soal"), false);
+  if (auto refused = m_refusedNotKept.find(fileName); refused != m_refusedNotKept.end()) {
+    // Refused before: sending the same upload again would only cost the window three posts a tick.
+    success = true;
+    if (!keepRefusedAutoSave(session, payload, *refused, keys, tickNow)) return false;
+    m_refusedNotKept.erase(refused);
+    return true;
+  }
   const std::string tiket = textOf(session, "tiket");
   std::string reply;
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
@@ -203,7 +213,9 @@ bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& sessi
     QThread::msleep(kSavePauseMs);
   }
   // Status 200 without "ok": the file goes, so its answers are kept for the operator first.
-  return !success || keepRefusedAutoSave(session, payload, reply, keys, tickNow);
+  if (!success || keepRefusedAutoSave(session, payload, reply, keys, tickNow)) return true;
+  m_refusedNotKept.insert(fileName, reply);
+  return false;
 }
 
 void TjtwMod::sweepSlots() {

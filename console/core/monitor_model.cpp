@@ -27,7 +27,10 @@ QStringList monitorStatusValues(const MonitorSources& sources, int activeTiles) 
   const QString none = QStringLiteral("---");
   const bool p80 = sources.p80Checked();
   QStringList values;
-  values << QLocale::system().toString(sources.now(), QLocale::ShortFormat);
+  // The short date and the time with its seconds, so that each refresh shows.
+  const QDateTime now = sources.now();
+  values << QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                now.time().toString(QStringLiteral("HH:mm:ss"));
   values << ((sources.autoPChecked() || p80)
                  ? sources.serverIP() + QLatin1Char(':') + QString::number(sources.serverPort())
                  : none);

@@ -3,6 +3,7 @@
 
 #include <sys/utsname.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -53,7 +54,27 @@ QString cpuDescription(const QString& cpuinfoPath) {
   return fieldOf(cpuinfoPath, QStringLiteral("model name"), ':');
 }
 
-qint64 installedMemory(const QString& meminfoPath) {
+namespace {
+
+// The online blocks of a memory folder (memoryN/online = 1) times block_size_bytes (hexadecimal).
+qint64 onlineMemoryBlocks(const QString& dir) {
+  QFile sizeFile(dir + QStringLiteral("/block_size_bytes"));
+  if (!sizeFile.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const qint64 blockSize = QString::fromLatin1(sizeFile.readAll()).trimmed().toLongLong(&ok, 16);
+  if (!ok || blockSize <= 0) return -1;
+  qint64 online = 0;
+  for (const QString& block : QDir(dir).entryList({QStringLiteral("memory*")}, QDir::Dirs)) {
+    QFile state(dir + '/' + block + QStringLiteral("/online"));
+    if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "1") ++online;
+  }
+  return online > 0 ? online * blockSize : -1;
+}
+
+}  // namespace
+
+qint64 installedMemory(const QString& meminfoPath, const QString& memoryBlocksDir) {
+  if (const qint64 blocks = onlineMemoryBlocks(memoryBlocksDir); blocks > 0) return blocks;
   const QString total = fieldOf(meminfoPath, QStringLiteral("MemTotal"), ':');  // "16318412 kB"
   bool ok = false;
   const qint64 kib = total.section(' ', 0, 0).toLongLong(&ok);

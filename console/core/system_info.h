@@ -20,8 +20,11 @@ QString windowsName(int major, int minor, const QString& registryCurrentVersion,
 // The "model name" of the first processor in a cpuinfo text; empty when there is none.
 QString cpuDescription(const QString& cpuinfoPath = QStringLiteral("/proc/cpuinfo"));
 
-// Installed memory in bytes (MemTotal of a meminfo text); -1 when it cannot be read.
-qint64 installedMemory(const QString& meminfoPath = QStringLiteral("/proc/meminfo"));
+// Installed memory in bytes: the online memory blocks of the memory folder times their size (the
+// installed size), else MemTotal of the meminfo text, which the kernel's reservations make smaller;
+// -1 when neither can be read.
+qint64 installedMemory(const QString& meminfoPath = QStringLiteral("/proc/meminfo"),
+                       const QString& memoryBlocksDir = QStringLiteral("/sys/devices/system/memory"));
 
 // The OS's own name (PRETTY_NAME of os-release, else NAME, else "Linux") and the build shown
 // after it (the kernel release).

@@ -49,7 +49,7 @@ TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked
   auto* bar = new QFrame(this);
   bar->setObjectName(QStringLiteral("Panel3"));
   bar->setGeometry(0, 239, 437, 47);
-  bar->setStyleSheet(QStringLiteral("QFrame#Panel3 { background: #77bbff; border-top: 1px solid gray; }"));
+  bar->setStyleSheet(QStringLiteral("QFrame#Panel3 { background: #ffbb77; border-top: 1px solid gray; }"));
   m_sbSimpan = new QToolButton(bar);
   m_sbSimpan->setObjectName(QStringLiteral("sbSimpan"));
   m_sbSimpan->setAutoRaise(true);

@@ -1,6 +1,7 @@
 // The session timer's tick: media cache expiry, the session scan and auto-save against the site
 // exam server simulator, the slot table it keeps, and the resend of kept result posts. Time is
 // moved by setting the files' last-write times.
+#include <cstdio>
 #include <QDir>
 #include <QFileInfo>
 
@@ -234,6 +235,17 @@ TEST_F(JtwTick, ARefusedAutoSaveThatCannotBeKeptLeavesTheSessionFile) {
   EXPECT_EQ(requests("C2").size(), 3u);
   EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
   EXPECT_TRUE(logged("upload not kept"));
+
+  // Later ticks only try to keep it again: the refused upload is not posted once more.
+  tick();
+  EXPECT_EQ(requests("C2").size(), 3u);
+  EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+  const std::string folder = common::unsentResultFolder(m_root->webRoot());
+  std::remove(folder.c_str());
+  tick();
+  EXPECT_EQ(requests("C2").size(), 3u);
+  EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(JtwTick, TheHundredAndFirstActiveSessionGrowsTheTableByTen) {

@@ -57,9 +57,20 @@ TEST(LinuxFacts, ReadFromTheirFiles) {
   EXPECT_EQ(console::cpuDescription(cpu), "Intel(R) Core(TM) i5 CPU @ 2.00GHz");
   EXPECT_EQ(console::cpuDescription(dir.filePath("none")), "");
 
-  const QString mem = write("meminfo", "MemTotal:        2097152 kB\nMemFree: 1 kB\n");
-  EXPECT_EQ(console::installedMemory(mem), 2147483648LL);
-  EXPECT_EQ(console::installedMemory(write("bad", "MemTotal: lots\n")), -1);
+  // Without memory blocks MemTotal counts; with them the installed size does (2 GiB exactly,
+  // although the kernel's reservations leave MemTotal below it).
+  const QString noBlocks = dir.filePath("no-blocks");
+  const QString mem = write("meminfo", "MemTotal:        2000000 kB\nMemFree: 1 kB\n");
+  EXPECT_EQ(console::installedMemory(mem, noBlocks), 2048000000LL);
+  EXPECT_EQ(console::installedMemory(write("bad", "MemTotal: lots\n"), noBlocks), -1);
+  QDir(dir.path()).mkpath("blocks/memory0");
+  QDir(dir.path()).mkpath("blocks/memory1");
+  QDir(dir.path()).mkpath("blocks/memory2");
+  write("blocks/block_size_bytes", "40000000\n");
+  write("blocks/memory0/online", "1\n");
+  write("blocks/memory1/online", "1\n");
+  write("blocks/memory2/online", "0\n");
+  EXPECT_EQ(console::installedMemory(mem, dir.filePath("blocks")), 2147483648LL);
 
   EXPECT_EQ(console::osName(write("os1", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n")),
             "Debian GNU/Linux 12 (bookworm)");

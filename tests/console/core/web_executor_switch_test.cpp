@@ -234,5 +234,16 @@ TEST_F(WebExecutorSwitch, AMissingSignalFolderIsAnErrorThatWritesNothing) {
   EXPECT_EQ(requests("C1").size(), 1u);
 }
 
+TEST_F(WebExecutorSwitch, AnUnreadableSettingsFileEndsTheFetchWithoutStartingTheServer) {
+  useDummyServer();
+  QDir().mkpath(m_jtw->settingsPath());  // a folder in the file's place cannot be read as one
+  check(true);
+  ASSERT_EQ(m_prompter.asked.size(), 1u);
+  EXPECT_EQ(m_prompter.asked[0].text, kFetchError);
+  EXPECT_TRUE(logged("Quill doIdent Exception: settings file"));
+  EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
+  EXPECT_FALSE(m_box.checked);
+}
+
 }  // namespace
 }  // namespace jtwtest
