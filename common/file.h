@@ -20,8 +20,16 @@ std::string readFile(const std::string& path);
 // readFile for callers that need no reason: false when the file cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
 
-// Writes `data` to a temporary file in the same folder and renames it over `path`, so a reader
-// sees the old file or the new one, never a part. Throws std::runtime_error when it cannot.
+// Writes `data` to a temporary file in the same folder, flushes it to disk, renames it over
+// `path` and flushes the folder, so a reader (and a restart after a power cut) sees the old file
+// or the new one, never a part. Temporary files of killed writers older than a minute are
+// removed first. Throws std::runtime_error when it cannot; the old file then stays.
 void writeFileWhole(const std::string& path, std::string_view data);
+
+// Removes "<name>.tmp<digits>" files older than a minute from `folder`.
+void removeStaleTemporaries(const std::string& folder);
+
+// fsync of a folder, so that a rename or a new name in it survives a power cut.
+bool syncFolder(const std::string& folder);
 
 }  // namespace common

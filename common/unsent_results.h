@@ -23,6 +23,28 @@ std::string unsentResultFolder(const std::string& webRoot);
 // log line when it cannot be written.
 bool keepUnsentResult(const std::string& webRoot, const std::string& sessionKey, const UnsentResult& result);
 
+// A question set that could not be counted at its finish, kept whole (sealed with the session
+// key) as "<time>-<pid>-<random>.unc" for the operator: it is not sent again by itself.
+struct UncountedExam {
+  std::int32_t idPusat = -1;
+  std::string tiket;
+  std::string soal;    // the question set as JSON text, answers included
+  std::string reason;  // why it could not be counted
+  std::string idLogin;
+  std::int64_t finishedAt = 0;
+};
+bool keepUncountedExam(const std::string& webRoot, const std::string& sessionKey, const UncountedExam& exam);
+bool readUncountedExam(const std::string& text, const std::string& sessionKey, UncountedExam& exam);
+
+// What became of a ticket's result, stored as an empty file in tmp/jtposted named by the ticket's
+// digest, so that no ticket's result leaves this site twice: Posted once the site exam server
+// said "ok", Kept once a kept copy is on disk.
+enum class ResultFate { None, Posted, Kept };
+std::string resultFateFolder(const std::string& webRoot);
+// Stores the fate durably (file and folder flushed). False when it cannot.
+bool storeResultFate(const std::string& webRoot, const std::string& tiket, ResultFate fate);
+ResultFate resultFateOf(const std::string& webRoot, const std::string& tiket);
+
 // Opens one kept file; false when it is not one.
 bool readUnsentResult(const std::string& text, const std::string& sessionKey, UnsentResult& result);
 

@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       webexec::makeCgiRequest("POST", query, cookie, "application/x-www-form-urlencoded", body, "127.0.0.1");
   webexec::CgiRequest multipart =
       webexec::makeCgiRequest("POST", query, cookie, "multipart/form-data; boundary=b", body, "127.0.0.1");
+  // However many fields the input holds, no list grows past the limit.
+  for (const webexec::CgiRequest* parsed : {&request, &multipart}) {
+    for (const webexec::FieldList* fields : {&parsed->query, &parsed->cookies, &parsed->form}) {
+      if (fields->all().size() > webexec::kMaxFields) __builtin_trap();
+    }
+  }
   (void)multipart.form.value("postFlag");
   (void)request.query.value("mod");
   (void)request.cookies.value("jtws");

@@ -50,10 +50,13 @@ bool hasMinusOneCounts(const PageReply& reply) {
 }  // namespace
 
 TEST_F(ExamEdges, ASaveWithinTheGraceStoresAndOneAtItsEndFinishesWithoutTheAnswers) {
-  // A case whose two requests straddle a second boundary is run again.
+  // A case whose two requests straddle a second boundary is run again. Such an attempt has
+  // already finished its exam and posted its result, so only the posts of the attempt that
+  // counts are looked at.
   for (int attempt = 0; attempt < 3; ++attempt) {
     Browser browser(server->port());
     startExam(browser);
+    const std::size_t postsBefore = recorded("C6").size();
     std::time_t before = std::time(nullptr);
     endExamAgo(browser, 29);
     PageReply inGrace = step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q1", "x2"}}));
@@ -68,9 +71,9 @@ TEST_F(ExamEdges, ASaveWithinTheGraceStoresAndOneAtItsEndFinishesWithoutTheAnswe
     EXPECT_EQ(session(browser)->at("stt").as_int64(), 101) << "finished and shown";
     EXPECT_FALSE(over.script.empty());
     auto posts = recorded("C6");
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].at("payload").at("1").at("hit").as_int64(), 1) << "answers saved before are sent";
-    EXPECT_EQ(posts[0].at("payload").at("2").at("hit").as_int64(), 0) << "the late request's answers are not";
+    ASSERT_EQ(posts.size(), postsBefore + 1);
+    EXPECT_EQ(posts.back().at("payload").at("1").at("hit").as_int64(), 1) << "answers saved before are sent";
+    EXPECT_EQ(posts.back().at("payload").at("2").at("hit").as_int64(), 0) << "the late request's answers are not";
     return;
   }
   FAIL() << "every attempt crossed a second boundary";

@@ -79,3 +79,31 @@ TEST(CgiRequest, MultipartFormsGiveTheirTextFields) {
   EXPECT_EQ(cut.form.value("postFlag"), "1");
   EXPECT_FALSE(cut.form.has("kvalid"));
 }
+
+TEST(CgiRequest, MoreFieldsThanTheLimitMakeTheRequestOverLimit) {
+  auto repeated = [](const std::string& field, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += field;
+    return text;
+  };
+  struct Case {
+    std::string name;
+    std::string cookie;
+    std::string body;
+    bool overLimit;
+  } cases[] = {
+      {"fields up to the limit", "", repeated("a&", kMaxFields), false},
+      {"empty pairs after the limit are no fields", "", repeated("a&", kMaxFields) + "&&&", false},
+      {"one form field too many", "", repeated("a&", kMaxFields + 1), true},
+      {"a flood of fields", "", repeated("a&", 100000), true},
+      {"one cookie too many", repeated("c=1;", kMaxFields + 1), "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CgiRequest request =
+        makeCgiRequest("POST", "mod=save", c.cookie, "application/x-www-form-urlencoded", c.body, "127.0.0.1");
+    EXPECT_EQ(request.overLimit, c.overLimit);
+    EXPECT_LE(request.form.all().size(), kMaxFields);
+    EXPECT_LE(request.cookies.all().size(), kMaxFields);
+  }
+}

@@ -151,7 +151,9 @@ TEST_F(SaveStepTest, FinishingPostsOrKeepsTheResultAndReturnsToTheSubjects) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case finishes ticket T-1 anew: its fate from the case before is forgotten.
     std::filesystem::remove_all(common::unsentResultFolder(root.webRoot()));
+    std::filesystem::remove_all(common::resultFateFolder(root.webRoot()));
     TestHttpServer server(c.replies);
     TP80Cli P80Cli = session(webexec::kSttExam, c.secondsLeft);
     webexec::FieldList form;

@@ -30,6 +30,9 @@ inline constexpr int kErrBankCorrupt = 3002;
 inline constexpr int kErrNoAccess = 3111;
 inline constexpr int kErrNoSchedule = 3112;
 inline constexpr int kErrNoValidation = 3121;
+// The session could not be stored, or another request of it is still at work: "the exam session
+// cannot be validated", with the restart dialog, so the page reloads what is stored.
+inline constexpr int kErrSessionNotStored = kErrNoValidation;
 inline constexpr int kErrInPractice = 3213;
 inline constexpr int kErrInExam = 3214;
 inline constexpr int kErrTimeOver = 3215;

@@ -58,18 +58,31 @@ void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
   PageLines lines;
   reply.contentType = "application/octet-stream";
   std::exception_ptr failure;
-  try {
-    dispatch(request, *mod, P80Cli, identList, lines);
-    reply.body = framePageReply(lines);
-  } catch (...) {
-    failure = std::current_exception();  // the reply still goes out, without a body
+  if (P80Cli.busy()) {
+    // Another request of this session is still at work (a finish waiting for the site exam
+    // server): nothing of this one may change the session; the page restarts from what is stored.
+    lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
+  } else {
+    try {
+      dispatch(request, *mod, P80Cli, identList, lines);
+    } catch (...) {
+      failure = std::current_exception();  // the reply still goes out, without a body
+    }
   }
+  // Nothing is confirmed to the page before it is on disk: the session is written first, and a
+  // failed write replaces the step's lines by the restart dialog.
+  if (!webexec::doSessClose(sessionId, P80Cli)) {
+    lines = PageLines{};
+    lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
+    failure = nullptr;
+  }
+  if (!failure) reply.body = framePageReply(lines);
   reply.cookies.push_back({"jtws", sessionId, std::time(nullptr) + kCookieLifeSeconds});
   {
-    // The session is written after the reply has left; the web server must not end us between.
+    // The lock is released after the reply has left; the web server must not end us between.
     webexec::TerminationGuard guard;
     webexec::sendReply(reply, out);
-    webexec::doSessClose(sessionId, P80Cli);
+    webexec::doSessRelease();
   }
   if (failure) std::rethrow_exception(failure);
 }

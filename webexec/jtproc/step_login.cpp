@@ -116,6 +116,23 @@ void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& h
       "arahan panitia</div>");
 }
 
+// Moves the former participant's running exam out of this session: its answers go to a session
+// file of their own (which the console's session timer uploads and later removes like any idle
+// exam), and this session keeps no ticket, question set or end time of it. A practice has nothing
+// to upload and is only dropped. False when the exam could not be set aside.
+bool setAsideFormerExam(TP80Cli& P80Cli) {
+  if (P80Cli->stt == webexec::kSttExam) {
+    std::string asideId;
+    if (!webexec::doSessSetAside(P80Cli, asideId)) return false;
+    common::doLog("jtProcLogin set the exam of " + P80Cli->id_login + " aside as session " + asideId.substr(0, 8));
+  }
+  webexec::SessionRecord& session = P80Cli.change();
+  session.tiket.clear();
+  session.soal.reset();
+  session.tfin = 0;
+  return true;
+}
+
 // Logs the participant in. True when the step is over without the form (success, or a reply
 // that gives no line at all); false when the form follows (after a dialog line).
 bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form,
@@ -152,6 +169,13 @@ bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Field
   if (!login) {
     script.push_back(dialogLine(DialogForm::B, kErrServerReply));
     return true;
+  }
+
+  // Another participant on a session with a running exam or practice never inherits it.
+  const bool running = previousState == webexec::kSttPractice || previousState == webexec::kSttExam;
+  if (running && login->idLogin != P80Cli->id_login && !setAsideFormerExam(P80Cli)) {
+    script.push_back(dialogLine(DialogForm::A, kErrSessionNotStored));
+    return false;
   }
 
   webexec::SessionRecord& session = P80Cli.change();

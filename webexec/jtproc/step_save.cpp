@@ -80,41 +80,98 @@ void showResultAndReturnToSubjects(TP80Cli& P80Cli, const SiteConfig& identList,
   session.stt = webexec::kSttLoggedIn;
 }
 
+// Finishes and shows the result; an exam whose result could be neither posted nor kept stays
+// running with its answers, and the page is told that the server could not be reached.
+void finishAndShow(TP80Cli& P80Cli, const SiteConfig& identList, std::vector<std::string>& script) {
+  if (!ssdFinish(P80Cli, identList, 1)) {
+    script.push_back(dialogLine(DialogForm::C, kErrNoServer));
+    return;
+  }
+  showResultAndReturnToSubjects(P80Cli, identList, script);
+}
+
+// Keeps an exam's question set that cannot be counted whole for the operator. True once the
+// kept copy is on disk.
+bool keepUncounted(const SessionRecord& record, const std::string& reason) {
+  const std::string webRoot = webexec::getBasePath();
+  const common::UncountedExam exam{record.id_pusat, record.tiket, record.soal ? json::serialize(*record.soal) : "null",
+                                   reason, record.id_login, webexec::getTickSec()};
+  if (!common::keepUncountedExam(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey, exam)) return false;
+  common::storeResultFate(webRoot, record.tiket, common::ResultFate::Kept);
+  return true;
+}
+
+// Hands an exam's counted result on: posted (and marked so) or kept for a later send. A ticket
+// whose result was already handed on is not posted again. False when neither happened.
+bool handOnResult(const SessionRecord& record, const SiteConfig& identList, const std::string& payload,
+                  const std::string& res, bool& posted) {
+  const std::string webRoot = webexec::getBasePath();
+  const common::ResultFate fate = common::resultFateOf(webRoot, record.tiket);
+  if (fate != common::ResultFate::None) {
+    common::doLog("ssdFinish: the result of this ticket was already handed on");
+    posted = fate == common::ResultFate::Posted;
+    return true;
+  }
+  posted = common::postResult(identList.value("srv"), record.id_pusat, record.tiket, payload, res);
+  if (posted) {
+    // Stored before anything else, so that a finish of the same ticket never posts again.
+    common::storeResultFate(webRoot, record.tiket, common::ResultFate::Posted);
+    return true;
+  }
+  // The answers must still reach the site exam server: keep the post for a later send.
+  if (!common::keepUnsentResult(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey,
+                                {record.id_pusat, record.tiket, payload, res, record.id_login, webexec::getTickSec()})) {
+    return false;
+  }
+  common::storeResultFate(webRoot, record.tiket, common::ResultFate::Kept);
+  return true;
+}
+
 }  // namespace
 
-void ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) {
-  if (session->stt != webexec::kSttPractice && session->stt != webexec::kSttExam) return;
+bool ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) {
+  if (session->stt != webexec::kSttPractice && session->stt != webexec::kSttExam) return true;
   int step = 10;
+  SessionRecord& record = session.change();
+  const bool exam = record.stt == webexec::kSttExam;
+  // The two head values that a finish sets; put back when the exam has to stay running.
+  const std::int32_t formerFin = common::ssdGetHead(record.soal, "fin");
+  const std::int32_t formerStt = common::ssdGetHead(record.soal, "stt");
   try {
-    SessionRecord& record = session.change();
     common::doLog("Finishing " + record.nama + " (" + record.id_login + ")");
     step = 20;
     common::ssdSetHead(record.soal, "fin", fin);
     common::ssdSetHead(record.soal, "stt", 1);
     CountTable counts{};
-    step = 30;
-    if (!record.soal) throw std::runtime_error("no question set");
-    json::value& soal = *record.soal;
-    countAnswers(soal, counts);
+    bool counted = false;
     bool posted = false;
-    if (record.stt == webexec::kSttExam) {
-      step = 40;
-      const std::string res = countsText(counts);
-      const std::string payload = common::ssdGetLoad(soal, true);
-      step = 50;
-      posted = common::postResult(identList.value("srv"), record.id_pusat, record.tiket, payload, res);
-      if (!posted) {
-        for (auto& row : counts) row.fill(-1);
-        // The answers must still reach the site exam server: keep the post for a later send.
-        const std::string webRoot = webexec::getBasePath();
-        common::keepUnsentResult(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey,
-                                 {record.id_pusat, record.tiket, payload, res, record.id_login, webexec::getTickSec()});
+    std::string res;
+    std::string payload;
+    step = 30;
+    try {
+      if (!record.soal) throw std::runtime_error("no question set");
+      countAnswers(*record.soal, counts);
+      if (exam) {
+        res = countsText(counts);
+        payload = common::ssdGetLoad(*record.soal, true);
       }
+      counted = true;
+    } catch (const std::exception& error) {
+      common::doLog("ssdFinish: question set not countable: " + std::string(error.what()));
+      // An exam's answers are never dropped: the whole question set is kept instead.
+      if (exam && !keepUncounted(record, error.what())) throw std::runtime_error("uncounted exam not kept");
+    }
+    step = 50;
+    if (exam && counted && !handOnResult(record, identList, payload, res, posted)) {
+      throw std::runtime_error("result neither posted nor kept");
+    }
+    if (!counted || (exam && !posted)) {
+      for (auto& row : counts) row.fill(-1);
     }
     step = 60;
-    std::vector<std::string> hasil = {"mpel=" + common::ssdGetHeadStr(soal, "nama_mpel"),
+    std::vector<std::string> hasil = {"mpel=" + common::ssdGetHeadStr(record.soal, "nama_mpel"),
                                        std::string("stt=") + (posted ? "1" : "0"),
-                                       "j_ujian=" + common::ssdGetHeadStr(soal, "j_ujian")};
+                                       "j_ujian=" + common::ssdGetHeadStr(record.soal, "j_ujian")};
     for (int row = 0; row < 4; ++row) {
       for (int column = 0; column < 3; ++column) {
         hasil.push_back("h" + std::to_string(row + 1) + std::to_string(column) + "=" +
@@ -126,8 +183,18 @@ void ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) 
     record.hasil = std::move(hasil);
     step = 70;
     record.soal.reset();
+    return true;
   } catch (const std::exception& error) {
     common::doLog("ssdFinish Exception(" + std::to_string(step) + "): " + error.what());
+    if (record.soal && record.soal->is_object()) {
+      try {
+        common::ssdSetHead(record.soal, "fin", formerFin);
+        common::ssdSetHead(record.soal, "stt", formerStt);
+      } catch (const std::exception&) {
+        // A question set without its head values has none to put back.
+      }
+    }
+    return false;
   }
 }
 
@@ -149,11 +216,7 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     }
     step = 30;
     const std::int64_t now = webexec::getTickSec();
-    if (now >= P80Cli->tfin + kGraceSeconds) {
-      ssdFinish(P80Cli, identList, 1);
-      showResultAndReturnToSubjects(P80Cli, identList, script);
-      return;
-    }
+    if (now >= P80Cli->tfin + kGraceSeconds) return finishAndShow(P80Cli, identList, script);
     if (!form.has("pload") || !form.has("postFlag")) return;
     step = 40;
     SessionRecord& session = P80Cli.change();
@@ -169,11 +232,7 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     const std::int64_t remaining = session.tfin - now;
     common::ssdSetHead64(session.soal, "waktu", remaining);
     step = 60;
-    if (common::parseWholeNumber(form.value("postFlag")) == 1) {
-      ssdFinish(P80Cli, identList, 1);
-      showResultAndReturnToSubjects(P80Cli, identList, script);
-      return;
-    }
+    if (common::parseWholeNumber(form.value("postFlag")) == 1) return finishAndShow(P80Cli, identList, script);
     step = 70;
     const std::string rem = std::to_string(remaining);
     script.push_back("if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+" + rem +

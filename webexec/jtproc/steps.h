@@ -22,7 +22,9 @@ void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fi
 void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines);
 void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& query, PageLines& lines);
 
-// Ends the running exam or practice: counts, posts an exam's result, writes the result record.
-void ssdFinish(TP80Cli& P80Cli, const SiteConfig& identList, std::int32_t fin);
+// Ends the running exam or practice: counts, posts an exam's result (or keeps it), writes the
+// result record. False when an exam's result could be neither posted nor kept: it then stays
+// running with its answers.
+bool ssdFinish(TP80Cli& P80Cli, const SiteConfig& identList, std::int32_t fin);
 
 }  // namespace jtproc

@@ -17,7 +17,7 @@ int main() {
   // Without an asset of its own the program still answers, with the frame's empty reply.
   webexec::CgiReply reply;
   try {
-    const webexec::CgiRequest request = webexec::readCgiRequest(environ, stdin);
+    const webexec::CgiRequest request = webexec::readCgiRequest(environ, nullptr);  // it takes no form: the body stays unread
     std::optional<std::string> fdx;
     if (const std::string* value = request.query.find("fdx")) fdx = *value;
     if (auto asset = jtresdata::handleRequest(fdx, webexec::getBasePath(), common::doLog)) {

@@ -2,6 +2,7 @@
 #include "webexec/shared/cgi_main.h"
 
 #include "common/log.h"
+#include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/heap_setup.h"
 
 #include <malloc.h>
@@ -20,10 +21,16 @@ void tuneHeapForOneRequest() {
   placeHeapOnHugePages();
 }
 
-int runCgiProgram(const char* program, RequestHandler handler) {
+int runCgiProgram(const char* program, RequestHandler handler, RequestBody body) {
   tuneHeapForOneRequest();
   try {
-    handler(readCgiRequest(environ, stdin), stdout);
+    const CgiRequest request = readCgiRequest(environ, body == RequestBody::Read ? stdin : nullptr);
+    if (request.overLimit) {
+      common::doLog(std::string(program) + ": request over the size or field limit, not handled");
+      sendReply(CgiReply{}, stdout);
+      return 0;
+    }
+    handler(request, stdout);
   } catch (const std::exception& error) {
     // The handler has sent its reply (the empty one when nothing else could): only a log line.
     common::doLog(std::string(program) + " Exception: " + error.what());

@@ -12,7 +12,10 @@ using RequestHandler = void (*)(const CgiRequest& request, std::FILE* out);
 
 // Runs `handler` for the request of this process; `program` names it in the log line of a
 // failure that escaped the handler (its reply has already gone out). Returns the exit code.
-int runCgiProgram(const char* program, RequestHandler handler);
+// A program that takes no form (`body` ReadNone) never reads its request body. A request over a
+// limit of the reader gets the frame's empty reply and a log line, without the handler.
+enum class RequestBody { Read, ReadNone };
+int runCgiProgram(const char* program, RequestHandler handler, RequestBody body = RequestBody::Read);
 
 // A process that lives for one request frees nothing worth returning to the system: its heap
 // grows in large steps and keeps what it has, instead of mapping and unmapping every large

@@ -50,9 +50,15 @@ std::string FieldList::value(std::string_view name) const {
   return found ? *found : std::string();
 }
 
-FieldList parseUrlEncoded(std::string_view text) {
+FieldList parseUrlEncoded(std::string_view text, std::size_t maxFields, bool* overLimit) {
   FieldList fields;
+  if (overLimit) *overLimit = false;
   while (!text.empty()) {
+    if (fields.all().size() >= maxFields) {
+      // Empty pairs ("&&") are no fields; anything else left over is one too many.
+      if (overLimit) *overLimit = text.find_first_not_of('&') != std::string_view::npos;
+      break;
+    }
     std::size_t amp = text.find('&');
     std::string_view pair = text.substr(0, amp);
     text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
@@ -67,9 +73,14 @@ FieldList parseUrlEncoded(std::string_view text) {
   return fields;
 }
 
-FieldList parseCookies(std::string_view header) {
+FieldList parseCookies(std::string_view header, bool* overLimit) {
   FieldList fields;
+  if (overLimit) *overLimit = false;
   while (!header.empty()) {
+    if (fields.all().size() >= kMaxFields) {
+      if (overLimit) *overLimit = true;
+      break;
+    }
     std::size_t semi = header.find(';');
     std::string_view pair = common::trimBlanks(header.substr(0, semi));
     header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
@@ -106,12 +117,17 @@ std::optional<std::string> headerParameter(std::string_view header, std::string_
 
 }  // namespace
 
-FieldList parseMultipartForm(std::string_view body, std::string_view boundary) {
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary, bool* overLimit) {
   FieldList fields;
+  if (overLimit) *overLimit = false;
   if (boundary.empty()) return fields;
   const std::string delimiter = "--" + std::string(boundary);
   std::size_t pos = body.find(delimiter);
   while (pos != std::string_view::npos) {
+    if (fields.all().size() >= kMaxFields) {
+      if (overLimit) *overLimit = true;
+      break;
+    }
     pos += delimiter.size();
     if (body.substr(pos, 2) == "--") break;  // the closing delimiter
     std::size_t headersEnd = body.find("\r\n\r\n", pos);
@@ -145,14 +161,18 @@ CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString,
   request.method = method;
   request.queryString = queryString;
   request.remoteAddr = remoteAddr;
-  request.query = parseUrlEncoded(queryString);
-  request.cookies = parseCookies(cookieHeader);
+  bool over[3] = {false, false, false};
+  request.query = parseUrlEncoded(queryString, kMaxFields, &over[0]);
+  request.cookies = parseCookies(cookieHeader, &over[1]);
   // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
   std::string_view type = common::trimBlanks(contentType.substr(0, contentType.find(';')));
-  if (common::equalsNoCase(type, "application/x-www-form-urlencoded")) request.form = parseUrlEncoded(body);
-  if (common::equalsNoCase(type, "multipart/form-data")) {
-    request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()));
+  if (common::equalsNoCase(type, "application/x-www-form-urlencoded")) {
+    request.form = parseUrlEncoded(body, kMaxFields, &over[2]);
   }
+  if (common::equalsNoCase(type, "multipart/form-data")) {
+    request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()), &over[2]);
+  }
+  request.overLimit = over[0] || over[1] || over[2];
   return request;
 }
 
@@ -162,16 +182,23 @@ CgiRequest readCgiRequest(char** environment, std::FILE* bodyStream, std::size_t
     return std::string_view(value ? value : "");
   };
   std::string body;
+  bool bodyOverLimit = false;
   std::string_view lengthText = env("CONTENT_LENGTH");
   if (!lengthText.empty() && bodyStream != nullptr) {
     unsigned long long length = std::strtoull(std::string(lengthText).c_str(), nullptr, 10);
-    length = std::min<unsigned long long>(length, maxBody);
-    body.resize(length);
-    std::size_t got = std::fread(body.data(), 1, body.size(), bodyStream);
-    body.resize(got);
+    // A cut body would be a different request (a half question set): one too long is not read.
+    if (length > maxBody) {
+      bodyOverLimit = true;
+    } else {
+      body.resize(length);
+      std::size_t got = std::fread(body.data(), 1, body.size(), bodyStream);
+      body.resize(got);
+    }
   }
   CgiRequest request = makeCgiRequest(env("REQUEST_METHOD"), env("QUERY_STRING"), env("HTTP_COOKIE"),
                                       env("CONTENT_TYPE"), body, env("REMOTE_ADDR"));
+  std::string().swap(body);  // the fields hold what matters
+  request.overLimit = request.overLimit || bodyOverLimit;
   for (char** entry = environment; entry && *entry; ++entry) {
     std::string_view variable(*entry);
     if (variable.rfind("HTTP_", 0) != 0) continue;

@@ -25,6 +25,10 @@ class FieldList {
   std::vector<std::pair<std::string, std::string>> m_fields;
 };
 
+// At most this many fields are read from a query, a form body or a cookie header: the page never
+// sends more than a handful, and a flood of tiny fields must not cost memory many times its size.
+inline constexpr std::size_t kMaxFields = 256;
+
 struct CgiRequest {
   std::string method;       // REQUEST_METHOD
   std::string queryString;  // QUERY_STRING as it came
@@ -33,20 +37,25 @@ struct CgiRequest {
   FieldList form;           // fields of an application/x-www-form-urlencoded body
   FieldList cookies;        // fields of the Cookie header
   FieldList headers;        // HTTP_* variables, named as the header ("X-Real-IP")
+  // The request broke a limit (more fields than kMaxFields, a body over the limit): it gets the
+  // frame's empty reply and is not handled.
+  bool overLimit = false;
 };
 
 // Splits "a=1&b=x+y%21" into fields: '+' is a blank, %XX a byte; a bad escape stays as it is.
-FieldList parseUrlEncoded(std::string_view text);
+// Reads at most maxFields fields; `overLimit` (when given) tells whether more were left.
+FieldList parseUrlEncoded(std::string_view text, std::size_t maxFields = kMaxFields, bool* overLimit = nullptr);
 
 // The text fields of a multipart/form-data body (file parts are left out); a malformed body
 // gives the fields read up to the fault.
-FieldList parseMultipartForm(std::string_view body, std::string_view boundary);
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary, bool* overLimit = nullptr);
 
 // Splits "a=1; b=2" into fields; values are taken as they stand (no decoding).
-FieldList parseCookies(std::string_view header);
+FieldList parseCookies(std::string_view header, bool* overLimit = nullptr);
 
-// Reads the request from the CGI environment and, for a form post, from `body` (stdin).
-// The body is read up to CONTENT_LENGTH and at most maxBody bytes.
+// Reads the request from the CGI environment and, for a form post, from `body` (stdin; null
+// for a program that reads no body). A body longer than maxBody is not read and makes the
+// request overLimit.
 CgiRequest readCgiRequest(char** environment, std::FILE* body, std::size_t maxBody = 16u << 20);
 
 // Builds a request from explicit parts (tests, fuzzing).

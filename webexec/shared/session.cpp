@@ -3,6 +3,7 @@
 
 #include "common/envelope.h"
 #include "common/file.h"
+#include "common/http.h"
 #include "common/encode.h"
 #include "common/keys.h"
 #include "common/log.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -29,8 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A request waits this long for another request of the same session before going on unlocked.
-constexpr int kLockWaitMs = 30000;
+// A request waits for another request of the same session as long as that one may take: a
+// finish with its three result posts, each up to the HTTP timeout with its pause, and a margin.
+int lockWaitMs() {
+  const auto wait = 3 * (common::httpTimeout() + std::chrono::milliseconds(300)) + std::chrono::seconds(10);
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count());
+}
+
+// Removes a session file and its lock file (an expired or unreadable session).
+void removeSessionFiles(const std::string& path) {
+  ::unlink(path.c_str());
+  ::unlink((path + ".lock").c_str());
+}
 
 SessionLock sessionLock;
 std::optional<common::EnvelopeKeys> keysCache;
@@ -93,11 +105,17 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
       std::error_code error;
       fs::create_directories(sessionFolder(), error);
       const std::string path = sessionFilePath(getBasePath(), sessionId);
-      // Only sessions that exist get a lock file: a made-up cookie leaves nothing behind.
-      if (use == SessionUse::WriteBack && fs::exists(path, error)) sessionLock.acquire(path + ".lock", kLockWaitMs);
+      // Only sessions that exist get a lock file: a made-up cookie leaves nothing behind. A
+      // writer that cannot take the lock must not touch the session at all.
+      if (use == SessionUse::WriteBack && fs::exists(path, error) && !sessionLock.acquire(path + ".lock", lockWaitMs())) {
+        common::doLog("doSessInit: session " + sessionId.substr(0, 8) + " stays busy");
+        P80Cli.markBusy();
+        return true;
+      }
       FileState state = touchSessionFile(path);
       if (state == FileState::Expired) {
-        ::unlink(path.c_str());
+        sessionLock.release();
+        removeSessionFiles(path);
       } else if (state == FileState::Touched) {
         std::string text = common::getFileContent(path);
         bool loaded = false;
@@ -118,20 +136,22 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
           }
         }
         step = 200;
-        if (!loaded) ::unlink(path.c_str());
+        if (!loaded) {
+          sessionLock.release();
+          removeSessionFiles(path);
+        }
       }
     }
     if (!isNew) return true;
     // A new session never reuses the cookie's id, and its file exists from the first request on.
+    // It needs no lock: nobody knows its id before the reply, and the reply leaves only after
+    // the session is written. So a request without a cookie leaves this one file behind.
     sessionLock.release();
     step = 300;
     do {
       sessionId = getGUIDStr();
     } while (fs::exists(sessionFilePath(getBasePath(), sessionId)));
     step = 400;
-    // Held like any other session's, so that the next request of this new session (which may
-    // come as soon as the reply has left) waits for this one's write-back.
-    if (use == SessionUse::WriteBack) sessionLock.acquire(sessionFilePath(getBasePath(), sessionId) + ".lock", kLockWaitMs);
     doSessCommit(sessionId, P80Cli);
     return true;
   } catch (const std::exception& error) {
@@ -140,7 +160,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
   }
 }
 
-void doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
+bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
   int step = 10;
   try {
     std::string text = encodeSessionJson(P80Cli.record(), step);
@@ -154,15 +174,33 @@ void doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
     common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
     step = 71;
     P80Cli.markStored();
+    return true;
   } catch (const std::exception& error) {
     common::doLog("doSessCommit Exception(" + std::to_string(step) + "): " + error.what());
+    return false;
   }
 }
 
-void doSessClose(const std::string& sessionId, TP80Cli& P80Cli) {
-  if (P80Cli.changed()) doSessCommit(sessionId, P80Cli);
-  sessionLock.release();
+bool doSessSetAside(const TP80Cli& P80Cli, std::string& newId) {
+  TP80Cli copy;
+  copy.change() = P80Cli.record();
+  do {
+    newId = getGUIDStr();
+  } while (fs::exists(sessionFilePath(getBasePath(), newId)));
+  copy.change().id_sess = newId;
+  return doSessCommit(newId, copy);
 }
+
+bool doSessClose(const std::string& sessionId, TP80Cli& P80Cli) {
+  bool stored = true;
+  // A busy session was never loaded, and the empty id of a site without configuration names no
+  // file: neither has anything to write.
+  if (P80Cli.changed() && !P80Cli.busy() && !sessionId.empty()) stored = doSessCommit(sessionId, P80Cli);
+  if (stored) P80Cli.markStored();
+  return stored;
+}
+
+void doSessRelease() { sessionLock.release(); }
 
 void resetSessionForTesting() {
   sessionLock.release();

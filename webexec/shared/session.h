@@ -61,10 +61,15 @@ class TP80Cli {
   bool changed() const { return changed_; }
   // The record as stored (just loaded or just written).
   void markStored() { changed_ = false; }
+  // Another request held the session's lock for longer than the wait: this request neither read
+  // nor may write the session.
+  void markBusy() { busy_ = true; }
+  bool busy() const { return busy_; }
 
  private:
   SessionRecord record_;
   bool changed_ = false;
+  bool busy_ = false;
 };
 
 // Seconds after which an untouched session is over.
@@ -80,15 +85,26 @@ enum class SessionUse { WriteBack, ReadOnly };
 
 // The session step: loads the site configuration into `identList` and the session into
 // `P80Cli`. False only when there is no site configuration file. On return `sessionId` names the
-// session (a new one when the cookie named none that could be loaded).
+// session (a new one when the cookie named none that could be loaded). A writer that cannot take
+// the session's lock within the wait gets P80Cli.busy(): the session was not read.
 bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId, TP80Cli& P80Cli,
                 SiteConfig& identList, SessionUse use = SessionUse::WriteBack);
 
-// End of a request: writes the session when it changed and releases the lock.
-void doSessClose(const std::string& sessionId, TP80Cli& P80Cli);
+// Writes the session when it changed (whole and flushed to disk), before the reply is sent; the
+// lock stays held. False when the write failed: the file holds the session as it was.
+bool doSessClose(const std::string& sessionId, TP80Cli& P80Cli);
 
-// Writes the session as the file of that id (whole or not at all) and marks it stored.
-void doSessCommit(const std::string& sessionId, TP80Cli& P80Cli);
+// Releases the session's lock, once the reply has left.
+void doSessRelease();
+
+// Writes the session as the file of that id (whole and flushed, or not at all) and marks it
+// stored. False when it could not be written.
+bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli);
+
+// Stores a copy of the session under a new id (`newId`), e.g. a former participant's running
+// exam, which the console's session timer then uploads like any idle exam. False when it could
+// not be written.
+bool doSessSetAside(const TP80Cli& P80Cli, std::string& newId);
 
 // Resets the session (kdata stays) and marks it changed.
 void doSessClear(TP80Cli& P80Cli);
