@@ -117,16 +117,28 @@ bool startExam(Browser& browser, const std::string& login, const std::string& co
   step(browser, "/?mod=ident");
   PageReply in = step(browser, "/?mod=login&uid=x",
                       "postFlag=1&id_login=" + common::getSafeURI(login) + "&kvalid=" + common::getSafeURI(code));
-  if (in.script.empty() || in.script.back().find("jtwMplListShow(true)") == std::string::npos) return false;
+  if (in.script.empty() || in.script.back().find("jtwMplListShow(true)") == std::string::npos) {
+    ADD_FAILURE() << "login of " << login << " refused: " << (in.script.empty() ? "" : in.script.back());
+    return false;
+  }
   for (int ask = 0; ask < 10; ++ask) {
     PageReply exam = step(browser, "/?mod=exam&mpel=MTK&uid=" + std::to_string(ask));
     if (!exam.script.empty() && exam.script.back() == "jtwKickStart();") return true;
+    if (exam.script.size() != 3) {
+      ADD_FAILURE() << "exam of " << login << " did not start: " << (exam.script.empty() ? "" : exam.script.back());
+      return false;
+    }
   }
   return false;
 }
 
 TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehind) {
-  testsupport::SitesimServer sim;
+  // The sample bank with one more participant (P1000), who has no resume offer.
+  struct Bank {
+    std::string folder = testsupport::makeCrowdBank(1);
+    ~Bank() { fs::remove_all(folder); }
+  } bank;
+  testsupport::SitesimServer sim({"--bank", bank.folder});
   ASSERT_TRUE(sim.started());
   testsupport::writeFile(root.consoleFolder() + "/ovl4_quill.conf", "[httpd]\nserver.bind = \"127.0.0.1\"\n");
   const int webPort = testsupport::freeLoopbackPort();
@@ -145,7 +157,7 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
 
   // Another answers once and then goes quiet; its session file is made 901 s old.
   Browser quiet(webPort);
-  ASSERT_TRUE(startExam(quiet, "P0002", "XYZ789"));
+  ASSERT_TRUE(startExam(quiet, "P1000", "C1000"));
   PageReply saved = step(quiet, "/?mod=save", "postFlag=0&pload=" + testsupport::ploadField({{"q1", "x2"}}));
   ASSERT_EQ(saved.script.size(), 2u);
   const std::string sessionFile = root.sessionPath(quiet.cookie("jtws"));
@@ -166,6 +178,7 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
   EXPECT_EQ(upload.at("payload").at("1").at("hit").as_int64(), 2) << "q1 answered with x2, in key form";
 
   // Ending the console switches the web executor off: no lighttpd of this tree remains.
+  ASSERT_FALSE(treeProcesses().empty()) << "lighttpd is not found by its working folder";
   ASSERT_TRUE(endConsole()) << "the console did not end on SIGTERM";
   EXPECT_TRUE(waitFor([&] { return treeProcesses().empty(); }, 5s)) << "lighttpd outlived the console";
   EXPECT_FALSE(fs::exists(root.webRoot() + "/tmp/jtsignal/ident.cache"));
