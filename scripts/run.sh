@@ -39,6 +39,8 @@ sim_pid=""
 quill_pid=""
 stop() {
   trap - EXIT INT TERM
+  echo
+  echo "Stopping."
   if [ -n "$quill_pid" ] && kill -0 "$quill_pid" 2>/dev/null; then
     kill -TERM "$quill_pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$quill_pid" 2>/dev/null || break; sleep 0.1; done
@@ -49,7 +51,7 @@ stop() {
   wait 2>/dev/null || true
 }
 trap stop EXIT
-trap 'echo; echo "Stopping."; exit 0' INT TERM
+trap 'exit 0' INT TERM
 
 # The simulator picks a free port itself and prints it.
 sim_out="$logs/sitesim.out"
