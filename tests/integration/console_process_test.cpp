@@ -52,14 +52,15 @@ class ConsoleProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(root.consoleFolder() + "/ovl4_quill")) << "the staged tree has no console";
-    // taskkill that ends only the processes running in this tree, so that other tests' servers of
+    // taskkill that ends only the web server running in this tree, so that other tests' servers of
     // the same name live on.
     const std::string taskkill = root.consoleFolder() + "/taskkill";
     fs::remove(taskkill);
     testsupport::writeFile(taskkill,
-                           "#!/bin/sh\nsig=TERM; for a in \"$@\"; do [ \"$a\" = /f ] && sig=KILL; done\n"
+                           "#!/bin/sh\ncase \"$*\" in *lighttpd-jtweb.exe*) ;; *) exit 0 ;; esac\n"
+                           "sig=TERM; for a in \"$@\"; do [ \"$a\" = /f ] && sig=KILL; done\n"
                            "for d in /proc/[0-9]*; do\n"
-                           "  [ \"$(readlink \"$d/cwd\")\" = '" + webServerFolder() + "' ] && kill -$sig \"${d#/proc/}\"\n"
+                           "  [ \"$d/cwd\" -ef '" + webServerFolder() + "' ] && kill -$sig \"${d#/proc/}\"\n"
                            "done\nexit 0\n");
     fs::permissions(taskkill, fs::perms::owner_all);
     fs::create_directories(tempFolder());
