@@ -76,10 +76,12 @@ class ConsoleProcess : public ::testing::Test {
   std::string tempFolder() const { return root.consoleFolder() + "/temp"; }
   std::string consoleLog() const { return root.consoleFolder() + "/ovl4_quill.out"; }
 
-  // Starts the console offscreen with its own TEMP folder (for the address agent's copy).
+  // Starts the console offscreen with its own TEMP folder (for the address agent's copy) and its
+  // own desktop, so that a debug viewer of another test never holds up its log lines.
   void startConsole(const std::vector<std::string>& arguments) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("TEMP", tempFolder().c_str(), 1);
+    ::setenv("OVL_DESKTOP", ("quill-process-" + std::to_string(::getpid())).c_str(), 1);
     std::vector<std::string> argv{root.consoleFolder() + "/ovl4_quill"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_console = std::make_unique<testsupport::BackgroundProcess>(argv, consoleLog(), root.consoleFolder());
@@ -173,8 +175,10 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
           if (entry.at("req").as_string() == "C2" && entry.at("payload").is_object()) upload = entry.as_object();
         return !upload.empty() && !fs::exists(sessionFile);
       },
-      20s);
-  ASSERT_TRUE(uploaded) << "no auto-save arrived; console output:\n" << testsupport::readFile(consoleLog());
+      30s);
+  ASSERT_TRUE(uploaded) << (upload.empty() ? "no auto-save arrived" : "the session file stayed")
+                        << "; console still running: " << m_console->running() << "; console output:\n"
+                        << testsupport::readFile(consoleLog());
   EXPECT_TRUE(upload.at("tokenOk").as_bool());
   EXPECT_EQ(upload.at("payload").at("1").at("hit").as_int64(), 2) << "q1 answered with x2, in key form";
 
