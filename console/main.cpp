@@ -1,9 +1,37 @@
 // ovl4_quill: the console's main block: the main window first, then the hidden monitor window,
-// then the event loop until the main window closes.
+// then the event loop until the main window closes (also when a signal asks the program to end).
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QSocketNotifier>
 
+#include "console/core/jtw_mod.h"
+#include "console/core/kmod.h"
 #include "console/ui/message_box_prompter.h"
+#include "console/ui/tf_mon80.h"
 #include "console/ui/tf_utama.h"
+#include "platform/end_signal.h"
+
+namespace {
+
+console::MonitorSources monitorSources(console::TF_Utama& window) {
+  console::TKMod& kmod = *window.KMod;
+  auto* autoP = window.findChild<QCheckBox*>(QStringLiteral("cbxAutoP"));
+  auto* p80 = window.findChild<QCheckBox*>(QStringLiteral("cbxP80"));
+  console::MonitorSources sources;
+  sources.table = kmod.jtwMod;
+  sources.serverIP = [&kmod] { return kmod.serverIP; };
+  sources.serverPort = [&kmod] { return kmod.serverPort.toInt(); };
+  sources.autoPChecked = [autoP] { return autoP->isChecked(); };
+  sources.p80Checked = [p80] { return p80->isChecked(); };
+  sources.p80Port = [p80] { return p80->property("Tag").toInt(); };
+  sources.sizeStr = [&kmod](qint64 bytes) { return kmod.getSizeStr(bytes); };
+  sources.log = [&kmod](const QString& line) { kmod.doLog(line); };
+  sources.now = [] { return QDateTime::currentDateTime(); };
+  return sources;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -12,7 +40,20 @@ int main(int argc, char** argv) {
   console::MessageBoxPrompter prompter;
   console::TF_Utama F_Utama(prompter);
   prompter.setParent(&F_Utama);
-  // F_Mon80: created here, hidden, and handed over with F_Utama.setMonitorWindow(...).
+  // Declared after the main window, so it goes first; it never keeps the program running.
+  console::TF_Mon80 F_Mon80(monitorSources(F_Utama));
+  F_Mon80.setAttribute(Qt::WA_QuitOnClose, false);
+  F_Utama.setMonitorWindow(&F_Mon80);
+
+  // SIGINT, SIGTERM and SIGHUP close the main window the way the operator would.
+  const int endSignals = platform::endSignalFd();
+  if (endSignals >= 0) {
+    auto* notifier = new QSocketNotifier(endSignals, QSocketNotifier::Read, &F_Utama);
+    QObject::connect(notifier, &QSocketNotifier::activated, &F_Utama, [&F_Utama] {
+      platform::drainEndSignals();
+      F_Utama.closeOnSignal();
+    });
+  }
   F_Utama.show();
   return QApplication::exec();
 }

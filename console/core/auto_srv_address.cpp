@@ -3,18 +3,12 @@
 
 #include <algorithm>
 
+#include "console/core/trim.h"
+
 namespace console {
 namespace {
 
 bool isBlankOrControl(QChar c) { return c.unicode() < 33; }
-
-QString trimBlanksAndControls(const QString& text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && isBlankOrControl(text[start])) ++start;
-  while (end > start && isBlankOrControl(text[end - 1])) --end;
-  return text.mid(start, end - start);
-}
 
 // The number of lines a string list reads from the address with every "." made a line break.
 qsizetype dottedPartCount(const QString& address) {
@@ -33,7 +27,7 @@ AutoPAddress checkAutoPAddress(int mode, const std::optional<QString>& chosenIte
     if (!chosenItem) return {{}, kAutoPNoAddress};
     address = *chosenItem;
   } else {
-    address = trimBlanksAndControls(typedText);
+    address = trimControls(typedText);
   }
   if (dottedPartCount(address) != 4 || std::any_of(address.begin(), address.end(), isBlankOrControl)) {
     return {{}, kAutoPBadAddress};

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/log.h"
+#include "console/core/trim.h"
 
 namespace console {
 namespace {
@@ -38,29 +39,13 @@ QList<RawLine> splitLines(const QByteArray& data) {
   return lines;
 }
 
-QByteArray trimBytes(QByteArrayView text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && static_cast<unsigned char>(text[start]) < 33) ++start;
-  while (end > start && static_cast<unsigned char>(text[end - 1]) < 33) --end;
-  return text.sliced(start, end - start).toByteArray();
-}
-
-QString trimControls(const QString& text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && text[start].unicode() < 33) ++start;
-  while (end > start && text[end - 1].unicode() < 33) --end;
-  return text.mid(start, end - start);
-}
-
 // The section a header line opens ("[name]", blanks allowed around), or nothing.
 std::optional<QByteArray> sectionName(const QByteArray& line) {
-  const QByteArray trimmed = trimBytes(line);
+  const QByteArray trimmed = trimControls(line);
   if (!trimmed.startsWith('[')) return std::nullopt;
   const qsizetype close = trimmed.indexOf(']');
   if (close < 0) return std::nullopt;
-  return trimBytes(QByteArrayView(trimmed).sliced(1, close - 1));
+  return trimControls(QByteArrayView(trimmed).sliced(1, close - 1));
 }
 
 bool isHttpdSection(const QByteArray& name) { return name.compare(kSection, Qt::CaseInsensitive) == 0; }
@@ -118,12 +103,12 @@ QList<QPair<QString, QString>> loadHttpdSettings(const QString& confPath) {
       continue;
     }
     if (!inHttpd) continue;
-    const QByteArray trimmed = trimBytes(line.text);
+    const QByteArray trimmed = trimControls(line.text);
     if (trimmed.startsWith(';') || trimmed.startsWith('#')) continue;  // comments
     const qsizetype equals = trimmed.indexOf('=');
     if (equals <= 0) continue;
-    const QString key = QString::fromUtf8(trimBytes(QByteArrayView(trimmed).first(equals)));
-    const QString value = QString::fromUtf8(trimBytes(QByteArrayView(trimmed).sliced(equals + 1)));
+    const QString key = QString::fromUtf8(trimControls(QByteArrayView(trimmed).first(equals)));
+    const QString value = QString::fromUtf8(trimControls(QByteArrayView(trimmed).sliced(equals + 1)));
     if (key.isEmpty()) continue;
     if (const QString problem = httpdEntryProblem(key, value); !problem.isEmpty()) {
       common::doLog("loadHttpdSettings: " + key.toStdString() + " left out: " + problem.toStdString());

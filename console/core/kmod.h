@@ -11,6 +11,7 @@
 namespace console {
 
 class StartupTargets;
+class TjtwMod;
 
 // The switch `name` on the command line `arguments` (program name not included): true when it
 // stands there as a whole argument, same case; `values` then holds the arguments after its first
@@ -32,6 +33,9 @@ class TKMod : public QObject {
   qint32 maxInFlight = 30;
   // The start-up step: armed at the end of the main window's start-up, runs once 2000 ms later.
   QTimer tmrInit;
+  // The web executor module, made by the creation with the main window (this module's owner) as
+  // its owner; none when this module has no owner (tests of the utilities alone).
+  TjtwMod* jtwMod = nullptr;
 
   // OnCreate and OnDestroy: run by the constructor and the destructor.
   void DataModuleCreate();

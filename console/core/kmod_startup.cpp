@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "console/core/dhcp_range.h"
+#include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
 #include "console/core/startup_targets.h"
@@ -17,7 +18,8 @@ void TKMod::DataModuleCreate() {
   tmrInit.setSingleShot(false);
   tmrInit.setInterval(2000);
   connect(&tmrInit, &QTimer::timeout, this, &TKMod::tmrInitTimer, Qt::UniqueConnection);
-  // jtwMod: the web executor module (TjtwMod) is created here, owned by the main window.
+  // The web executor module; its session timer ticks from now on.
+  if (QObject* window = parent()) jtwMod = new TjtwMod(*this, window);
 }
 
 void TKMod::DataModuleDestroy() { inFlight.clear(); }

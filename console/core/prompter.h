@@ -11,6 +11,16 @@ enum class PromptIcon { Error, Warning, Information, Question };
 enum class PromptButtons { Ok, Cancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
+// The answer of a box that nobody answers: Yes to a question, otherwise its only button.
+inline PromptAnswer defaultAnswer(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::YesNo: return PromptAnswer::Yes;
+    case PromptButtons::Ok: return PromptAnswer::Ok;
+    case PromptButtons::Cancel: break;
+  }
+  return PromptAnswer::Cancel;
+}
+
 class Prompter {
  public:
   virtual ~Prompter() = default;

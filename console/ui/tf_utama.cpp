@@ -200,7 +200,8 @@ QWidget* TF_Utama::buildManagementPage() {
   pxe->addWidget(lblPXEErr, 1, 1);
   pxe->addWidget(m_btnPXE, 2, 0, 1, 2);
   auto* autoP = new QGridLayout;
-  autoP->addWidget(valueLabel("lblAutoPPing", page), 0, 0, 1, 2);
+  m_lblAutoPPing = valueLabel("lblAutoPPing", page);
+  autoP->addWidget(m_lblAutoPPing, 0, 0, 1, 2);
   autoP->addWidget(m_cbxAutoP, 1, 0);
   autoP->addWidget(m_cbxP80, 1, 1);
   autoP->addWidget(m_btnSetAutoP, 2, 0);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "console/core/auto_srv_switch.h"
 #include "console/core/debug_sender.h"
 #include "console/core/startup_targets.h"
 #include "platform/winmsg.h"
@@ -30,6 +31,7 @@ class IpcServer;
 class Prompter;
 class TF_DHCP;
 class TKMod;
+class WebExecutorBox;
 
 class TF_Utama : public QWidget, public StartupTargets {
   Q_OBJECT
@@ -77,6 +79,9 @@ class TF_Utama : public QWidget, public StartupTargets {
   void btnSetDHCPClick();
   bool FormCloseQuery();
   void FormClose();
+  // A signal asked the program to end: the window closes through FormCloseQuery and FormClose,
+  // and as nobody can answer, their questions count as Yes (the web executor is switched off).
+  void closeOnSignal();
 
   // Handlers whose work belongs to the DHCP/boot, discovery and web executor modules.
   virtual void btnDHCPClick();
@@ -145,6 +150,14 @@ class TF_Utama : public QWidget, public StartupTargets {
   QCheckBox* m_cbxAutoP = nullptr;
   QCheckBox* m_cbxP80 = nullptr;
   QTextBrowser* m_ackBox = nullptr;
+
+  // The web executor and discovery responder wiring.
+  Prompter& activePrompter();
+  std::unique_ptr<WebExecutorBox> m_p80Box;  // cbxP80 as the web executor module sees it
+  AutoSrvSwitch m_autoSrv;
+  QLabel* m_lblAutoPPing = nullptr;
+  bool m_endingOnSignal = false;
+  std::unique_ptr<Prompter> m_unattended;
 };
 
 }  // namespace console

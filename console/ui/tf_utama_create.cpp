@@ -12,10 +12,13 @@
 #include "console/core/console_profile.h"
 #include "console/core/dhcp_control.h"
 #include "console/core/ipc_server.h"
+#include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
+#include "console/core/prompter.h"
 #include "console/core/system_info.h"
 #include "console/core/vbox_probe.h"
 #include "console/core/version.h"
+#include "console/ui/check_box_web_executor.h"
 #include "console/ui/tf_dhcp.h"
 #include "console/ui/tf_utama.h"
 
@@ -33,12 +36,24 @@ void paintRed(QLabel* label) {
 TF_Utama::TF_Utama(Prompter& prompter, QWidget* parent) : TF_Utama(prompter, Settings{}, parent) {}
 
 TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent)
-    : QWidget(parent), m_prompter(prompter), m_settings(settings) {
+    : QWidget(parent),
+      m_prompter(prompter),
+      m_settings(settings),
+      m_autoSrv([this](const QString& serverIP) {
+        return new TTrdAutoSrv(serverIP, [this](const QString& remoteIP) { m_lblAutoPPing->setText(remoteIP); });
+      }) {
   buildWindow();
+  m_p80Box = std::make_unique<CheckBoxWebExecutor>(m_cbxP80);
   FormCreate();
 }
 
 TF_Utama::~TF_Utama() {
+  // No responder may reach lblAutoPPing, and no tick the check box, once the window goes.
+  m_autoSrv.stopForClose();
+  if (KMod && KMod->jtwMod) {
+    KMod->jtwMod->tmrJTW.stop();
+    KMod->jtwMod->setWebExecutorBox(nullptr);
+  }
   // The shared helpers must not reach this window's KMod or debug sender any more.
   removeConsoleProfile();
 }
@@ -49,6 +64,7 @@ void TF_Utama::FormCreate() {
   cbMenuChange();
 
   KMod = new TKMod(this);
+  KMod->jtwMod->setWebExecutorBox(m_p80Box.get());
   KMod->setStartupTargets(this);
   if (!m_settings.useCommandLine) KMod->setArguments(m_settings.arguments);
   installConsoleProfile(*KMod, m_debug);

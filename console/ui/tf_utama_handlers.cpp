@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,9 +12,14 @@
 #include <stdexcept>
 
 #include "console/core/ipc_server.h"
+#include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
 #include "console/core/trim.h"
+#include "console/core/unattended_prompter.h"
+#include "console/core/web_executor_box.h"
+#include "console/core/web_executor_switch.h"
+#include "console/ui/tf_autop.h"
 #include "console/ui/tf_dhcp.h"
 #include "console/ui/tf_utama.h"
 
@@ -91,7 +97,7 @@ void TF_Utama::btnSetDHCPClick() {
 
 bool TF_Utama::FormCloseQuery() {
   if (!m_cbxP80->isChecked()) return true;
-  if (!m_prompter.confirm(QStringLiteral("Ovela Quill"),
+  if (!activePrompter().confirm(QStringLiteral("Ovela Quill"),
                           QStringLiteral("Pelaksana Web sedang aktif, Anda yakin ingin menutup Ovela Quill?")))
     return false;
   m_cbxP80->setChecked(false);  // runs cbxP80Change, which asks its own question
@@ -103,8 +109,21 @@ void TF_Utama::FormClose() {
   if (m_srvIPC && m_srvIPC->active()) m_srvIPC->stopServer();
   // Switching auto-relay off is what tells the discovery thread to terminate.
   if (m_cbxAutoP->isChecked()) m_cbxAutoP->setChecked(false);
+  m_autoSrv.stopForClose();  // the program ends next: no responder may outlive it
   if (m_btnDHCP->property("Tag").toInt() == 1) btnDHCPClick();
   if (m_btnPXE->property("Tag").toInt() == 1) btnPXEClick();
+}
+
+void TF_Utama::closeOnSignal() {
+  m_endingOnSignal = true;
+  close();
+}
+
+Prompter& TF_Utama::activePrompter() {
+  if (!m_endingOnSignal) return m_prompter;
+  if (!m_unattended)
+    m_unattended = std::make_unique<UnattendedPrompter>([this](const QString& line) { KMod->doLog(line); });
+  return *m_unattended;
 }
 
 void TF_Utama::closeEvent(QCloseEvent* event) {
@@ -143,10 +162,26 @@ void TF_Utama::switchWebExecutorOn(const int* port) {
   m_cbxP80->setChecked(true);
 }
 
-// Handlers whose bodies come with the modules that own their work.
+void TF_Utama::cbxAutoPChange() {
+  AutoPControls controls{m_cbxAutoP->isEnabled(), m_cbxAutoP->isChecked(), m_btnSetAutoP->isEnabled(),
+                         m_lblAutoPPing->text()};
+  m_autoSrv.cbxAutoPChange(controls, KMod->serverIP);
+  m_cbxAutoP->setEnabled(controls.cbxAutoPEnabled);
+  m_btnSetAutoP->setEnabled(controls.btnSetAutoPEnabled);
+  m_lblAutoPPing->setText(controls.lblAutoPPing);
+}
 
-void TF_Utama::cbxAutoPChange() {}                // discovery responder on and off
-void TF_Utama::btnSetAutoPClick() {}              // the auto-relay dialog TF_AutoP
-void TF_Utama::cbxP80Change() {}                  // web executor on and off
+void TF_Utama::btnSetAutoPClick() {
+  // The dialog edits the settings file that the web executor reads when it starts.
+  AutoPHost host{[this] { return KMod->serverIP; }, [this](const QString& ip) { KMod->serverIP = ip; },
+                 [this] { m_cbxAutoP->setEnabled(true); }, KMod->jtwMod->settingsPath(),
+                 [this] { return m_cbxP80->isChecked(); }};
+  auto* dialog = new TF_AutoP(std::move(host), m_prompter, this);  // frees itself when closed
+  dialog->setIPList(getLocalIPList());
+  dialog->exec();
+}
+
+void TF_Utama::cbxP80Change() { console::cbxP80Change(*m_p80Box, *KMod->jtwMod, *KMod, activePrompter()); }
+
 
 }  // namespace console

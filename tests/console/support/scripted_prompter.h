@@ -28,12 +28,7 @@ class ScriptedPrompter : public Prompter {
       m_script.pop_front();
       return answer;
     }
-    switch (buttons) {
-      case PromptButtons::YesNo: return PromptAnswer::Yes;
-      case PromptButtons::Cancel: return PromptAnswer::Cancel;
-      case PromptButtons::Ok: return PromptAnswer::Ok;
-    }
-    return PromptAnswer::Cancel;
+    return defaultAnswer(buttons);
   }
 
   std::vector<AskedBox> asked;
