@@ -183,5 +183,4 @@ void TF_Utama::btnSetAutoPClick() {
 
 void TF_Utama::cbxP80Change() { console::cbxP80Change(*m_p80Box, *KMod->jtwMod, *KMod, activePrompter()); }
 
-
 }  // namespace console
