@@ -36,7 +36,7 @@ class WebExecutorSwitch : public JtwTest {
                 "echo \"$*\" >> '" + m_taskkillLog + "'\n"
                 "sig=TERM; for a in \"$@\"; do [ \"$a\" = /f ] && sig=KILL; done\n"
                 "for d in /proc/[0-9]*; do\n"
-                "  [ \"$(readlink \"$d/cwd\")\" = '" + path("jtweb/win32") + "' ] && kill -$sig \"${d#/proc/}\"\n"
+                "  [ \"$d/cwd\" -ef '" + path("jtweb/win32") + "' ] && kill -$sig \"${d#/proc/}\"\n"
                 "done\nexit 0\n");
   }
   void TearDown() override {
