@@ -34,13 +34,14 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
   }
 
   // The session is only read (a new session's file is written by doSessInit itself): media
-  // requests neither wait for this participant's page steps nor hold them up.
+  // requests neither wait for this participant's page steps nor hold them up. A cache hit needs
+  // only the session's state, so the question set is parsed on a miss alone.
   webexec::TP80Cli P80Cli;
   webexec::SiteConfig identList;
   std::string sessionId;
   // Without a site configuration the session stays empty, which the state check below refuses.
   webexec::doSessInit(request.cookies, clientAddress(request), sessionId, P80Cli, identList,
-                      webexec::SessionUse::ReadOnly);
+                      webexec::SessionUse::ReadState);
   if (!inRunningExamOrPractice(P80Cli)) {
     sent = true;
     webexec::sendReply(webexec::CgiReply{}, out);
@@ -63,6 +64,16 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
     sent = true;
     webexec::sendReply(reply, out);
     common::doLog(*fdx + " loaded from cache");
+    return;
+  }
+
+  // The whole session this time; it may have ended in between, which the state check refuses.
+  P80Cli = webexec::TP80Cli{};
+  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, P80Cli, identList,
+                      webexec::SessionUse::ReadOnly);
+  if (!inRunningExamOrPractice(P80Cli)) {
+    sent = true;
+    webexec::sendReply(webexec::CgiReply{}, out);
     return;
   }
 
