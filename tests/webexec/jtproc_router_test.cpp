@@ -160,6 +160,29 @@ TEST_F(JtprocProcess, ANewClientAddressIsWrittenBack) {
   EXPECT_EQ(root.readSession(id)->at("nama").as_string(), "Ani") << "nothing else changes";
 }
 
+// A step after which the session would be stored exactly as it stands writes no new file, but
+// the file is still touched; a real change after it is written as before.
+TEST_F(JtprocProcess, AStepThatChangesNothingLeavesTheFileInPlace) {
+  std::string id = storeSession(101, 5);
+  call("mod=logout", "jtws=" + id);
+  struct stat first {};
+  ASSERT_EQ(stat(root.sessionPath(id).c_str(), &first), 0);
+  const std::string bytes = readFile(root.sessionPath(id));
+  setAge(id, 60);
+
+  call("mod=logout", "jtws=" + id);
+  struct stat second {};
+  ASSERT_EQ(stat(root.sessionPath(id).c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino) << "no new file";
+  EXPECT_EQ(readFile(root.sessionPath(id)), bytes);
+  EXPECT_LE(std::labs(std::time(nullptr) - second.st_mtim.tv_sec), 2) << "loading touches the file";
+
+  call("mod=logout", "jtws=" + id, "10.0.0.9");  // the address changes while logout clears it again
+  EXPECT_EQ(readFile(root.sessionPath(id)), bytes);
+  call("mod=xyz", "jtws=" + id, "10.0.0.9");
+  EXPECT_EQ(root.readSession(id)->at("ip_addr").as_string(), "10.0.0.9");
+}
+
 TEST_F(JtprocProcess, BrokenSessionFilesAreReplaced) {
   std::string id = storeSession(101, 5);
   writeFile(root.sessionPath(id), "not an envelope");

@@ -20,28 +20,24 @@ namespace {
 
 constexpr const char* kMediaType = "application/octet-stream";
 
-bool inRunningExamOrPractice(const webexec::TP80Cli& P80Cli) {
+// The session is only read (a new session's file is written by doSessInit itself): media
+// requests neither wait for this participant's page steps nor hold them up. True when it is a
+// running exam or practice; without a site configuration the session stays empty and is refused.
+bool loadRunningSession(const webexec::CgiRequest& request, webexec::SessionUse use, webexec::TP80Cli& P80Cli,
+                        webexec::SiteConfig& identList) {
+  P80Cli = webexec::TP80Cli{};
+  std::string sessionId;
+  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, P80Cli, identList, use);
   return P80Cli->stt == webexec::kSttPractice || P80Cli->stt == webexec::kSttExam;
 }
 
 // Everything after the log line; `sent` tells whether a reply has gone out.
 void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
   const std::string* fdx = request.query.find("fdx");
-  if (fdx == nullptr) {
-    sent = true;
-    webexec::sendReply(webexec::CgiReply{}, out);
-    return;
-  }
-
-  // The session is only read (a new session's file is written by doSessInit itself): media
-  // requests neither wait for this participant's page steps nor hold them up.
   webexec::TP80Cli P80Cli;
   webexec::SiteConfig identList;
-  std::string sessionId;
-  // Without a site configuration the session stays empty, which the state check below refuses.
-  webexec::doSessInit(request.cookies, clientAddress(request), sessionId, P80Cli, identList,
-                      webexec::SessionUse::ReadOnly);
-  if (!inRunningExamOrPractice(P80Cli)) {
+  // A cache hit needs only the session's state, so the question set is parsed on a miss alone.
+  if (fdx == nullptr || !loadRunningSession(request, webexec::SessionUse::ReadState, P80Cli, identList)) {
     sent = true;
     webexec::sendReply(webexec::CgiReply{}, out);
     return;
@@ -63,6 +59,13 @@ void relay(const webexec::CgiRequest& request, std::FILE* out, bool& sent) {
     sent = true;
     webexec::sendReply(reply, out);
     common::doLog(*fdx + " loaded from cache");
+    return;
+  }
+
+  // The whole session this time; it may have ended in between, which the state check refuses.
+  if (!loadRunningSession(request, webexec::SessionUse::ReadOnly, P80Cli, identList)) {
+    sent = true;
+    webexec::sendReply(webexec::CgiReply{}, out);
     return;
   }
 

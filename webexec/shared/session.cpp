@@ -46,6 +46,11 @@ void removeSessionFiles(const std::string& path) {
 
 SessionLock sessionLock;
 std::optional<common::EnvelopeKeys> keysCache;
+// The JSON text of the session file as loaded or last written, and its id: a record that encodes
+// to the same text needs no new file (its mtime was set when it was loaded), which spares a
+// step that changed nothing the envelope, the write and the flush to disk.
+std::string storedId;
+std::string storedText;
 
 const common::EnvelopeKeys& keys() {
   if (!keysCache) keysCache = common::loadEnvelopeKeys(getBasePath());
@@ -87,6 +92,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
   int step = 0;
   try {
     identList.lines.clear();
+    storedId.clear();
     step = 10;
     if (!loadSiteConfig(getBasePath(), keys().identCacheKey, identList)) return false;
     step = 20;
@@ -128,11 +134,13 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
             // a bad member ends the filling half-way.
             SessionRecord& record = P80Cli.change();
             P80Cli.markStored();
-            decodeSessionJson(*stored, sessionId, record, step);
+            decodeSessionJson(*stored, sessionId, record, step, use != SessionUse::ReadState);
             if (P80Cli->ip_addr != clientAddress) P80Cli.change().ip_addr = clientAddress;
             step = 100;
             isNew = false;
             loaded = true;
+            storedId = sessionId;
+            storedText = std::move(text);
           }
         }
         step = 200;
@@ -165,6 +173,10 @@ bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
   try {
     std::string text = encodeSessionJson(P80Cli.record(), step);
     step = 61;
+    if (!sessionId.empty() && sessionId == storedId && text == storedText) {
+      P80Cli.markStored();
+      return true;
+    }
     std::string envelope;
     if (!common::getStrTranscode(text, keys().sessionFileKey, true, envelope)) {
       throw std::runtime_error("envelope not made");
@@ -174,6 +186,8 @@ bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
     common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
     step = 71;
     P80Cli.markStored();
+    storedId = sessionId;
+    storedText = std::move(text);
     return true;
   } catch (const std::exception& error) {
     common::doLog("doSessCommit Exception(" + std::to_string(step) + "): " + error.what());
@@ -206,6 +220,8 @@ void resetSessionForTesting() {
   sessionLock.release();
   keysCache.reset();
   resetSessionStorage();
+  storedId.clear();
+  storedText.clear();
 }
 
 }  // namespace webexec

@@ -80,8 +80,10 @@ std::string sessionFilePath(const std::string& webRoot, const std::string& sessi
 
 // How a request uses its session: a step that writes it back holds the session's lock from
 // doSessInit to doSessClose, so the steps of one participant follow each other; a reader never
-// waits for it (a session file is always whole).
-enum class SessionUse { WriteBack, ReadOnly };
+// waits for it (a session file is always whole). ReadState is a reader that needs no more than
+// the plain members: soal and mpel, the large JSON documents, are checked to be texts but left
+// unparsed (unset).
+enum class SessionUse { WriteBack, ReadOnly, ReadState };
 
 // The session step: loads the site configuration into `identList` and the session into
 // `P80Cli`. False only when there is no site configuration file. On return `sessionId` names the

@@ -109,6 +109,7 @@ struct WriteMember {
 struct ReadMember {
   const boost::json::value& in;
   SessionRecord& record;
+  bool parseDocuments;
   void operator()(std::string SessionRecord::*field) const {
     const boost::json::string& text = in.as_string();
     record.*field = std::string(text.data(), text.size());
@@ -116,7 +117,8 @@ struct ReadMember {
   void operator()(std::int32_t SessionRecord::*field) const { record.*field = in.to_number<std::int32_t>(); }
   void operator()(std::int64_t SessionRecord::*field) const { record.*field = in.to_number<std::int64_t>(); }
   void operator()(std::optional<boost::json::value> SessionRecord::*field) const {
-    record.*field = parsedOrNone(in.as_string());
+    const boost::json::string& text = in.as_string();  // a member of the wrong type throws either way
+    if (parseDocuments) record.*field = parsedOrNone(text);
   }
   void operator()(std::vector<std::string> SessionRecord::*field) const {
     const boost::json::string& text = in.as_string();
@@ -137,7 +139,8 @@ std::string encodeSessionJson(const SessionRecord& record, int& step) {
   return boost::json::serialize(object);
 }
 
-void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step) {
+void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step,
+                       bool parseDocuments) {
   static const std::array<const Field*, kFieldCount> readOrder = fieldsInReadOrder();
   step = 70;
   const boost::json::object& object = stored.as_object();
@@ -147,7 +150,7 @@ void decodeSessionJson(const boost::json::value& stored, const std::string& sess
       record.id_sess = sessionId;
       continue;
     }
-    std::visit(ReadMember{object.at(row->name), record}, row->field);
+    std::visit(ReadMember{object.at(row->name), record, parseDocuments}, row->field);
   }
 }
 

@@ -20,8 +20,10 @@ std::string encodeSessionJson(const SessionRecord& record, int& step);
 
 // Fills `record` from a parsed session object, member by member in the stored order; throws on a
 // missing member or one of the wrong type, leaving the members read so far in place. The session
-// id comes from the caller, not from the file.
-void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step);
+// id comes from the caller, not from the file. Without `parseDocuments` the JSON members (soal,
+// mpel) stay unset.
+void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step,
+                       bool parseDocuments = true);
 
 // The hasil lines as stored: each followed by CR LF.
 std::string joinLines(const std::vector<std::string>& lines);
