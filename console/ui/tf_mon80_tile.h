@@ -1,4 +1,4 @@
-// The monitor's tile parts that carry a number (the Tag of the original controls): the tile with
+// The monitor's tile parts that carry a number (their Tag): the tile with
 // its slot index and the icon with the index of the picture it shows.
 #pragma once
 
