@@ -10,7 +10,6 @@
 
 #include <boost/json.hpp>
 
-#include <ctime>
 #include <filesystem>
 
 using namespace testsupport;
@@ -57,10 +56,12 @@ TEST_F(ExamEdges, ASaveWithinTheGraceStoresAndOneAtItsEndFinishesWithoutTheAnswe
     Browser browser(server->port());
     startExam(browser);
     const std::size_t postsBefore = recorded("C6").size();
-    std::time_t before = std::time(nullptr);
+    // The programs' clock turns at the half second (getTickSec rounds), so the crossing is told
+    // by that clock, not by time().
+    const std::int64_t before = webexec::getTickSec();
     endExamAgo(browser, 29);
     PageReply inGrace = step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q1", "x2"}}));
-    if (std::time(nullptr) != before) continue;
+    if (webexec::getTickSec() != before) continue;
     ASSERT_EQ(inGrace.script.size(), 2u);
     EXPECT_EQ(inGrace.script[0],
               "if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+-29)) vorOvlObj.dtend=(Math.floor(Date.now()/1000)+-29);");
