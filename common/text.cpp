@@ -1,6 +1,7 @@
 // Hexadecimal, whole numbers, trims and the case-blind compare.
 #include "common/text.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace common {
@@ -80,5 +81,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
+
+bool isGuidText(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
 
 }  // namespace common

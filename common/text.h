@@ -41,4 +41,8 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // True when `text` starts with `prefix`, ignoring the case of ASCII letters.
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
+// True for 8-4-4-4-12 hexadecimal digits (either case) joined by hyphens, nothing else: a
+// session id.
+bool isGuidText(std::string_view text);
+
 }  // namespace common

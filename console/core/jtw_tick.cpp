@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <boost/json.hpp>
@@ -19,9 +18,10 @@
 #include "common/file.h"
 #include "common/questionset_read.h"
 #include "common/random.h"
+#include "common/site_server.h"
+#include "common/text.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
-#include "common/site_server.h"
 #include "console/core/web_executor_box.h"
 
 namespace console {
@@ -34,11 +34,7 @@ constexpr int kSaveTries = 3;
 constexpr int kSavePauseMs = 100;
 constexpr qint32 kExamRunning = 120;
 
-bool isSessionName(const QString& name) {
-  static const QRegularExpression guid(
-      "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$");
-  return guid.match(name).hasMatch();
-}
+bool isSessionName(const QString& name) { return common::isGuidText(name.toStdString()); }
 
 std::string textOf(const boost::json::object& session, const char* name) {
   const boost::json::value& value = common::questionset::member(session, name);

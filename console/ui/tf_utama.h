@@ -65,7 +65,7 @@ class TF_Utama : public QWidget, public StartupTargets {
 
   QString vboxPath() const { return m_vboxPath; }
   bool vboxVMFound() const { return m_vboxVMFound; }
-  QString dhcpExe() const { return m_dhcpExe; }
+  QString dhcpExe() const;
   // The handle of the main window's message endpoint (0 before it exists).
   platform::winmsg::Handle mainWindowHandle() const;
   bool ipcActive() const;
@@ -124,7 +124,6 @@ class TF_Utama : public QWidget, public StartupTargets {
   Prompter& m_prompter;
   Settings m_settings;
   DebugSender m_debug;
-  QString m_dhcpExe;
   QString m_vboxPath;
   bool m_vboxVMFound = false;
   QPointer<QWidget> m_monitor;

@@ -86,7 +86,6 @@ void TF_Utama::FormCreate() {
   F_DHCP->setMainButtons(m_btnDHCP, m_btnPXE);
   createDhcpControl();
 
-  m_dhcpExe = KMod->getTempDir() + QStringLiteral("ovl_dhcp.exe");
   m_vboxVMFound = false;
 
   fillInformationTiles();

@@ -49,6 +49,8 @@ void TF_Utama::createDhcpControl() {
 
 DhcpControl& TF_Utama::dhcpControl() { return *m_dhcp; }
 
+QString TF_Utama::dhcpExe() const { return m_dhcp->dhcpExe(); }
+
 void TF_Utama::showDhcpState() {
   const DhcpButtons& buttons = m_dhcp->buttons();
   showButton(m_btnDHCP, buttons.btnDHCP);

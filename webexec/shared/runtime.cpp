@@ -5,7 +5,6 @@
 
 #include <uuid/uuid.h>
 
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -35,15 +34,6 @@ std::string getGUIDStr() {
   char text[37];
   uuid_unparse_lower(id, text);
   return text;
-}
-
-bool isGuidText(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-  }
-  return true;
 }
 
 std::int64_t getTickSec() {

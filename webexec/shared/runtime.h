@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace webexec {
 
 // The web root: the folder two levels above the program's own folder (programs lie in
@@ -16,8 +18,8 @@ void setBasePathForTesting(const std::string& path);
 // A new session id: a GUID in lower case without braces.
 std::string getGUIDStr();
 
-// True for 8-4-4-4-12 hexadecimal digits (either case) joined by hyphens, nothing else.
-bool isGuidText(std::string_view text);
+// The session-id check lives with the other text routines.
+using common::isGuidText;
 
 // Local wall-clock time as seconds since 1970 read as if it were universal time.
 std::int64_t getTickSec();
