@@ -1,26 +1,18 @@
 // Reads ovl_dhcp.ini line by line into DhcpSettings and checks that the values fit together.
 #include "dhcp/ini.h"
 
+#include "common/text.h"
+
 #include <charconv>
 #include <vector>
 
 namespace dhcp {
 namespace {
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
+using common::equalsNoCase;
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+// Blanks around entries, and the CR of a CR LF line.
+std::string_view trim(std::string_view text) { return common::trimBlanks(text); }
 
 std::optional<std::uint32_t> parseNumber(std::string_view text) {
   std::uint32_t value = 0;
