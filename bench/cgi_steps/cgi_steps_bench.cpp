@@ -3,6 +3,8 @@
 // ratio to the trivial program per batch, and the child's page faults. Then requests per second
 // through lighttpd under wrk, against the trivial program measured before and after each step.
 // Usage: bench_cgi_steps [runs per batch (60)] [batches (5)] [wrk seconds, 0 = skip (5)]
+// OVL_BENCH_ONLY=text keeps only the steps whose name starts with `text` (and the trivial CGI),
+// for profiling one step: perf record -g -- bench_cgi_steps 200 1 0.
 // OVL_BENCH_VARIANTS="name=folder,..." adds the rows of each step once more for the CGI programs
 // in each folder (other builds), interleaved with the rest: before/after figures in one run.
 #include "bench/cgi_steps/exam_fixture.h"
@@ -156,6 +158,12 @@ int main(int argc, char** argv) {
                                  std::filesystem::copy_options::overwrite_existing);
     }
     addSteps(fixture, name + "-", " [" + name + "]", steps);
+  }
+  if (const char* only = std::getenv("OVL_BENCH_ONLY")) {
+    const std::string keep = only;
+    std::erase_if(steps, [&](const Step& step) {
+      return step.name.rfind("trivial", 0) != 0 && step.name.rfind(keep, 0) != 0;
+    });
   }
   runBatches(steps, runs, batches);
   printProcessTable(steps, runs, batches);
