@@ -5,17 +5,22 @@
 // Usage: bench_cgi_steps [runs per batch (60)] [batches (5)] [wrk seconds, 0 = skip (5)]
 // OVL_BENCH_ONLY=text keeps only the steps whose name starts with `text` (and the trivial CGI),
 // for profiling one step: perf record -g -- bench_cgi_steps 200 1 0.
+// OVL_BENCH_HOLD=folder writes one shell script per kept step into `folder` (the program with its
+// environment and body), keeps the web root until a line is read from stdin, and measures nothing:
+// for valgrind, strace or perf on one step.
 // OVL_BENCH_VARIANTS="name=folder,..." adds the rows of each step once more for the CGI programs
 // in each folder (other builds), interleaved with the rest: before/after figures in one run.
 #include "bench/cgi_steps/exam_fixture.h"
 #include "bench/cgi_steps/wrk_run.h"
 #include "bench/support/spawn_cgi.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/process.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +59,33 @@ void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::
                            fixture.mediaBytes));
   steps.push_back(makeStep(fixture, "asset from the archive (30 KB)" + label, prefix + "jtresdata.cgi",
                            cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
+}
+
+// A quoted word for sh.
+std::string shellWord(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+void holdForTools(const std::vector<Step>& steps, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const CgiCall& call = steps[i].spawner.call();
+    const std::string base = folder + "/step" + std::to_string(i);
+    testsupport::writeFile(base + ".body", call.body);
+    std::string script = "#!/bin/sh\n# " + steps[i].name + "\n# usage: " + base + ".sh [tool and its options]\n";
+    script += "cd " + shellWord(call.workDir) + " || exit 1\nexec env -i";
+    for (const auto& [name, value] : call.environment) script += " " + shellWord(name + "=" + value);
+    script += " \"$@\" " + shellWord(call.program) + " <" + shellWord(base + ".body") + "\n";
+    testsupport::writeFile(base + ".sh", script);
+    std::filesystem::permissions(base + ".sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::printf("%s.sh  %s\n", base.c_str(), steps[i].name.c_str());
+  }
+  std::printf("the web root stays until a line is read\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
 }
 
 // name=folder pairs of OVL_BENCH_VARIANTS.
@@ -164,6 +196,10 @@ int main(int argc, char** argv) {
     std::erase_if(steps, [&](const Step& step) {
       return step.name.rfind("trivial", 0) != 0 && step.name.rfind(keep, 0) != 0;
     });
+  }
+  if (const char* hold = std::getenv("OVL_BENCH_HOLD")) {
+    holdForTools(steps, hold);
+    return 0;
   }
   runBatches(steps, runs, batches);
   printProcessTable(steps, runs, batches);
