@@ -159,6 +159,9 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
     // It needs no lock: nobody knows its id before the reply, and the reply leaves only after
     // the session is written. So a request without a cookie leaves this one file behind.
     sessionLock.release();
+    // Temporary files of writers that were killed are cleared here, once per new session,
+    // rather than on every write of every session.
+    common::removeStaleTemporaries(sessionFolder());
     step = 300;
     do {
       sessionId = getGUIDStr();
@@ -187,7 +190,7 @@ bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
     }
     step = 70;
     if (sessionId.empty()) throw std::runtime_error("no session id to name the file");
-    common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
+    common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope, common::StaleTemporaries::Keep);
     step = 71;
     P80Cli.markStored();
     storedId = sessionId;
