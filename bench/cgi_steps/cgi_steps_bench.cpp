@@ -138,7 +138,17 @@ void printProcessTable(const std::vector<Step>& steps, int runs, int batches) {
   }
 }
 
-void printLighttpdTable(const ExamFixture& fixture, int seconds) {
+// The identity step's reply size; the trivial program with a body this large tells what the
+// reply's size alone costs a process and lighttpd.
+std::size_t identityReplyBytes(const ExamFixture& fixture) {
+  const CgiSpawner identity({fixture.htdocs + "/jtproc.cgi", cgiEnvironment("mod=ident", fixture.runningExam), "",
+                             fixture.htdocs});
+  const std::string out = identity.run().out;
+  const std::size_t headEnd = out.find("\r\n\r\n");
+  return headEnd == std::string::npos ? 0 : out.size() - headEnd - 4;
+}
+
+void printLighttpdTable(const ExamFixture& fixture, std::size_t bigReplyBytes, int seconds) {
   testsupport::LighttpdServer server(fixture.root, "server.max-connections = 1024\r\n");
   if (!server.started()) {
     std::fprintf(stderr, "lighttpd did not start; see %s\n", server.logFile().c_str());
@@ -152,7 +162,9 @@ void printLighttpdTable(const ExamFixture& fixture, int seconds) {
     const std::vector<std::string>* cookies;
   };
   const std::vector<std::string> none;
-  const std::vector<Row> rows = {{"identity step, 64 running exams (195 KB set)", "/?mod=ident", &identCookies},
+  const std::vector<Row> rows = {{"trivial C++ CGI, the identity step's reply size",
+                                  "/trivial.cgi?bytes=" + std::to_string(bigReplyBytes), &none},
+                                 {"identity step, 64 running exams (195 KB set)", "/?mod=ident", &identCookies},
                                  {"logout, 64 running exams (cleared after their first)", "/?mod=logout", &logoutCookies},
                                  {"asset from the archive (30 KB)", "/js/app.js", &none}};
   const std::string scratch = fixture.root.webRoot() + "/tmp";
@@ -181,8 +193,11 @@ int main(int argc, char** argv) {
               fixture.sessionFileBytes(fixture.savingExam));
 
   std::vector<Step> steps;
+  const std::size_t bigReplyBytes = identityReplyBytes(fixture);
   steps.push_back(makeStep(fixture, "trivial C++ CGI (static)", "trivial.cgi",
                            cgiEnvironment("mod=logout", fixture.smallExam), "", 2));
+  steps.push_back(makeStep(fixture, "trivial C++ CGI, the identity step's reply size", "trivial.cgi",
+                           cgiEnvironment("bytes=" + std::to_string(bigReplyBytes), ""), "", bigReplyBytes));
   addSteps(fixture, "", "", steps);
   for (const auto& [name, folder] : variants()) {
     for (const char* program : {"jtproc.cgi", "jtresource.cgi", "jtresdata.cgi"}) {
@@ -203,6 +218,6 @@ int main(int argc, char** argv) {
   }
   runBatches(steps, runs, batches);
   printProcessTable(steps, runs, batches);
-  if (seconds > 0) printLighttpdTable(fixture, seconds);
+  if (seconds > 0) printLighttpdTable(fixture, bigReplyBytes, seconds);
   return 0;
 }
