@@ -51,6 +51,12 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
+void base64EncodeAppend(std::string& out, std::string_view bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + base64EncodedSize(bytes.size()));
+  encodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data() + at);
+}
+
 void base64EncodeTail(std::string& buffer, std::size_t bytes) {
   if (buffer.size() != base64EncodedSize(bytes)) throw std::invalid_argument("base64EncodeTail: wrong buffer size");
   char* out = buffer.data();

@@ -9,6 +9,8 @@ namespace common {
 
 // One line, padded with "=" to a multiple of four characters.
 std::string base64Encode(std::string_view bytes);
+// The same text appended to `out`.
+void base64EncodeAppend(std::string& out, std::string_view bytes);
 
 // The length of the encoding of `bytes` bytes.
 constexpr std::size_t base64EncodedSize(std::size_t bytes) { return (bytes + 2) / 3 * 4; }

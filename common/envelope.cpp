@@ -11,6 +11,7 @@
 #include <nettle/sha1.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -61,9 +62,21 @@ unsigned char shiftDelta(int shift, bool add) {
   return static_cast<unsigned char>(add ? offset : 256u - offset);
 }
 
-// `out` may be `in` (shifting in place).
+// `out` may be `in` (shifting in place). Eight bytes at a time: each byte gets `delta` added
+// modulo 256 without a carry into its neighbour (the low seven bits are added apart from the top
+// bit, which is then set by exclusive or). Session files pass through here on every request.
 void shiftBytes(const char* in, std::size_t size, unsigned char delta, char* out) {
-  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(static_cast<unsigned char>(in[i]) + delta);
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kTop = 0x8080808080808080ull;
+  const std::uint64_t spread = 0x0101010101010101ull * delta;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, 8);
+    word = ((word & kLow7) + (spread & kLow7)) ^ ((word ^ spread) & kTop);
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < size; ++i) out[i] = static_cast<char>(static_cast<unsigned char>(in[i]) + delta);
 }
 
 // The envelope's text is sealed and opened in one buffer each way: these run over whole

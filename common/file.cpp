@@ -112,7 +112,7 @@ void removeStaleTemporaries(const std::string& folder) {
   ::closedir(dir);
 }
 
-void writeFileWhole(const std::string& path, std::string_view data) {
+void writeFileWhole(const std::string& path, std::string_view data, StaleTemporaries stale) {
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
   const auto fail = [&temporary](const std::string& what) {
     const int saved = errno;
@@ -121,7 +121,7 @@ void writeFileWhole(const std::string& path, std::string_view data) {
   };
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  removeStaleTemporaries(folder);
+  if (stale == StaleTemporaries::Remove) removeStaleTemporaries(folder);
   platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) fail("cannot create " + temporary);
   while (!data.empty()) {

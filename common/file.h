@@ -23,8 +23,12 @@ bool readWholeFile(const std::string& path, std::string& bytes);
 // Writes `data` to a temporary file in the same folder, flushes it to disk, renames it over
 // `path` and flushes the folder, so a reader (and a restart after a power cut) sees the old file
 // or the new one, never a part. Temporary files of killed writers older than a minute are
-// removed first. Throws std::runtime_error when it cannot; the old file then stays.
-void writeFileWhole(const std::string& path, std::string_view data);
+// removed first, unless `stale` is Keep: a folder written on every request (the session folder)
+// is tidied at a rarer moment, since listing it costs more the more files it holds. Throws
+// std::runtime_error when it cannot; the old file then stays.
+enum class StaleTemporaries { Remove, Keep };
+void writeFileWhole(const std::string& path, std::string_view data,
+                    StaleTemporaries stale = StaleTemporaries::Remove);
 
 // Removes "<name>.tmp<digits>" files older than a minute from `folder`.
 void removeStaleTemporaries(const std::string& folder);

@@ -2,6 +2,7 @@
 // overall deadline per call, and the debug lines that tell what each call came to.
 #include "common/http.h"
 
+#include "common/http_url.h"
 #include "common/log.h"
 #include "common/profile.h"
 #include "common/text.h"
@@ -12,7 +13,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/url/parse.hpp>
 
 #include <atomic>
 #include <cstring>
@@ -73,12 +73,10 @@ std::string escapeForParse(const std::string& url) {
 // Failures after the connection is made are thrown.
 std::optional<Reply> exchange(http::verb verb, const std::string& url, const std::string* body) {
   const std::string escaped = escapeForParse(url);
-  const boost::urls::url_view parsed = boost::urls::parse_uri(escaped).value();
-  if (parsed.scheme_id() != boost::urls::scheme::http) throw std::invalid_argument("not an http url: " + url);
-  const std::string host = parsed.host_address();
-  const std::string port = parsed.has_port() ? std::string(parsed.port()) : "80";
-  std::string target(parsed.encoded_target().data(), parsed.encoded_target().size());
-  if (target.empty() || target.front() != '/') target.insert(0, "/");
+  const HttpUrl parsed = parseHttpUrl(escaped);
+  const std::string& host = parsed.host;
+  const std::string& port = parsed.port;
+  const std::string& target = parsed.target;
 
   asio::io_context ioc;
   const auto deadline = std::chrono::steady_clock::now() + httpTimeout();
@@ -93,7 +91,7 @@ std::optional<Reply> exchange(http::verb verb, const std::string& url, const std
   if (ec) return std::nullopt;
 
   http::request<http::string_body> request{verb, target, 11};
-  request.set(http::field::host, parsed.encoded_host_and_port());
+  request.set(http::field::host, parsed.hostAndPort);
   request.set(http::field::user_agent, kUserAgent);
   request.set(http::field::connection, "close");  // one request per connection
   if (body != nullptr) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -16,8 +17,8 @@ namespace common {
 // only the server needs and the ids and content hashes of answerable questions are taken out.
 // Empty text and one log line when the text is not a question set.
 std::string clearSoal(std::string_view soalText);
-// The same for a question set already parsed (taken by value: the copy is trimmed).
-std::string clearParsedSoal(boost::json::value soal);
+// The same for a question set already parsed; the question set itself is left as it is.
+std::string clearParsedSoal(const boost::json::value& soal);
 
 // Head values (members of `prefix`). A text that is a whole number reads as that number.
 // Every failure (no question set, missing member, other kind) logs one line and gives -1 / "".
@@ -58,5 +59,11 @@ std::string getJsonOneLine(const boost::json::value& value);
 
 // Multi-line form: one member per line, CR LF, two blanks of indent per level, `"a" : 1`.
 std::string getJsonMultiLine(const boost::json::value& value);
+
+// Tells the multi-line writer to leave out the member `key` of the object reached from the top by
+// the keys in `path` (empty for the top's own members). Members of objects inside arrays are
+// always written. An object whose members are all left out is written as `{}`.
+using MemberFilter = std::function<bool(const std::vector<std::string_view>& path, std::string_view key)>;
+std::string getJsonMultiLine(const boost::json::value& value, const MemberFilter& skip);
 
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <boost/json/serialize.hpp>
 
 #include <charconv>
+#include <vector>
 
 namespace common {
 namespace {
@@ -89,21 +90,26 @@ void appendOneLine(std::string& out, const boost::json::value& value) {
 
 void appendIndent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
 
-void appendMultiLine(std::string& out, const boost::json::value& value, int level) {
+// `path` holds the keys from the top object down to `value`'s place; inside an array it is null
+// and every member is written.
+void appendMultiLine(std::string& out, const boost::json::value& value, int level, const MemberFilter* skip,
+                     std::vector<std::string_view>* path) {
   if (const auto* object = value.if_object()) {
-    if (object->empty()) {
-      out += "{}";
-      return;
-    }
-    out += "{\r\n";
     bool first = true;
     for (const auto& member : *object) {
-      if (!first) out += ",\r\n";
+      if (skip && path && (*skip)(*path, member.key())) continue;
+      out += first ? "{\r\n" : ",\r\n";
       first = false;
       appendIndent(out, level + 1);
       appendQuoted(out, member.key());
       out += " : ";
-      appendMultiLine(out, member.value(), level + 1);
+      if (path) path->push_back(member.key());
+      appendMultiLine(out, member.value(), level + 1, skip, path);
+      if (path) path->pop_back();
+    }
+    if (first) {
+      out += "{}";  // empty, or every member left out
+      return;
     }
     out += "\r\n";
     appendIndent(out, level);
@@ -121,7 +127,7 @@ void appendMultiLine(std::string& out, const boost::json::value& value, int leve
       if (!first) out += ",\r\n";
       first = false;
       appendIndent(out, level + 1);
-      appendMultiLine(out, element, level + 1);
+      appendMultiLine(out, element, level + 1, skip, nullptr);
     }
     out += "\r\n";
     appendIndent(out, level);
@@ -139,10 +145,13 @@ std::string getJsonOneLine(const boost::json::value& value) {
   return out;
 }
 
-std::string getJsonMultiLine(const boost::json::value& value) {
+std::string getJsonMultiLine(const boost::json::value& value) { return getJsonMultiLine(value, MemberFilter{}); }
+
+std::string getJsonMultiLine(const boost::json::value& value, const MemberFilter& skip) {
   std::string out;
   out.reserve(64 * 1024);
-  appendMultiLine(out, value, 0);
+  std::vector<std::string_view> path;
+  appendMultiLine(out, value, 0, skip ? &skip : nullptr, &path);
   return out;
 }
 

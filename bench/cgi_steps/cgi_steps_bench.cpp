@@ -3,17 +3,24 @@
 // ratio to the trivial program per batch, and the child's page faults. Then requests per second
 // through lighttpd under wrk, against the trivial program measured before and after each step.
 // Usage: bench_cgi_steps [runs per batch (60)] [batches (5)] [wrk seconds, 0 = skip (5)]
+// OVL_BENCH_ONLY=text keeps only the steps whose name starts with `text` (and the trivial CGI),
+// for profiling one step: perf record -g -- bench_cgi_steps 200 1 0.
+// OVL_BENCH_HOLD=folder writes one shell script per kept step into `folder` (the program with its
+// environment and body), keeps the web root until a line is read from stdin, and measures nothing:
+// for valgrind, strace or perf on one step.
 // OVL_BENCH_VARIANTS="name=folder,..." adds the rows of each step once more for the CGI programs
 // in each folder (other builds), interleaved with the rest: before/after figures in one run.
 #include "bench/cgi_steps/exam_fixture.h"
 #include "bench/cgi_steps/wrk_run.h"
 #include "bench/support/spawn_cgi.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/process.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +59,33 @@ void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::
                            fixture.mediaBytes));
   steps.push_back(makeStep(fixture, "asset from the archive (30 KB)" + label, prefix + "jtresdata.cgi",
                            cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
+}
+
+// A quoted word for sh.
+std::string shellWord(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+void holdForTools(const std::vector<Step>& steps, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const CgiCall& call = steps[i].spawner.call();
+    const std::string base = folder + "/step" + std::to_string(i);
+    testsupport::writeFile(base + ".body", call.body);
+    std::string script = "#!/bin/sh\n# " + steps[i].name + "\n# usage: " + base + ".sh [tool and its options]\n";
+    script += "cd " + shellWord(call.workDir) + " || exit 1\nexec env -i";
+    for (const auto& [name, value] : call.environment) script += " " + shellWord(name + "=" + value);
+    script += " \"$@\" " + shellWord(call.program) + " <" + shellWord(base + ".body") + "\n";
+    testsupport::writeFile(base + ".sh", script);
+    std::filesystem::permissions(base + ".sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::printf("%s.sh  %s\n", base.c_str(), steps[i].name.c_str());
+  }
+  std::printf("the web root stays until a line is read\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
 }
 
 // name=folder pairs of OVL_BENCH_VARIANTS.
@@ -104,7 +138,17 @@ void printProcessTable(const std::vector<Step>& steps, int runs, int batches) {
   }
 }
 
-void printLighttpdTable(const ExamFixture& fixture, int seconds) {
+// The identity step's reply size; the trivial program with a body this large tells what the
+// reply's size alone costs a process and lighttpd.
+std::size_t identityReplyBytes(const ExamFixture& fixture) {
+  const CgiSpawner identity({fixture.htdocs + "/jtproc.cgi", cgiEnvironment("mod=ident", fixture.runningExam), "",
+                             fixture.htdocs});
+  const std::string out = identity.run().out;
+  const std::size_t headEnd = out.find("\r\n\r\n");
+  return headEnd == std::string::npos ? 0 : out.size() - headEnd - 4;
+}
+
+void printLighttpdTable(const ExamFixture& fixture, std::size_t bigReplyBytes, int seconds) {
   testsupport::LighttpdServer server(fixture.root, "server.max-connections = 1024\r\n");
   if (!server.started()) {
     std::fprintf(stderr, "lighttpd did not start; see %s\n", server.logFile().c_str());
@@ -118,7 +162,9 @@ void printLighttpdTable(const ExamFixture& fixture, int seconds) {
     const std::vector<std::string>* cookies;
   };
   const std::vector<std::string> none;
-  const std::vector<Row> rows = {{"identity step, 64 running exams (195 KB set)", "/?mod=ident", &identCookies},
+  const std::vector<Row> rows = {{"trivial C++ CGI, the identity step's reply size",
+                                  "/trivial.cgi?bytes=" + std::to_string(bigReplyBytes), &none},
+                                 {"identity step, 64 running exams (195 KB set)", "/?mod=ident", &identCookies},
                                  {"logout, 64 running exams (cleared after their first)", "/?mod=logout", &logoutCookies},
                                  {"asset from the archive (30 KB)", "/js/app.js", &none}};
   const std::string scratch = fixture.root.webRoot() + "/tmp";
@@ -147,8 +193,11 @@ int main(int argc, char** argv) {
               fixture.sessionFileBytes(fixture.savingExam));
 
   std::vector<Step> steps;
+  const std::size_t bigReplyBytes = identityReplyBytes(fixture);
   steps.push_back(makeStep(fixture, "trivial C++ CGI (static)", "trivial.cgi",
                            cgiEnvironment("mod=logout", fixture.smallExam), "", 2));
+  steps.push_back(makeStep(fixture, "trivial C++ CGI, the identity step's reply size", "trivial.cgi",
+                           cgiEnvironment("bytes=" + std::to_string(bigReplyBytes), ""), "", bigReplyBytes));
   addSteps(fixture, "", "", steps);
   for (const auto& [name, folder] : variants()) {
     for (const char* program : {"jtproc.cgi", "jtresource.cgi", "jtresdata.cgi"}) {
@@ -157,8 +206,18 @@ int main(int argc, char** argv) {
     }
     addSteps(fixture, name + "-", " [" + name + "]", steps);
   }
+  if (const char* only = std::getenv("OVL_BENCH_ONLY")) {
+    const std::string keep = only;
+    std::erase_if(steps, [&](const Step& step) {
+      return step.name.rfind("trivial", 0) != 0 && step.name.rfind(keep, 0) != 0;
+    });
+  }
+  if (const char* hold = std::getenv("OVL_BENCH_HOLD")) {
+    holdForTools(steps, hold);
+    return 0;
+  }
   runBatches(steps, runs, batches);
   printProcessTable(steps, runs, batches);
-  if (seconds > 0) printLighttpdTable(fixture, seconds);
+  if (seconds > 0) printLighttpdTable(fixture, bigReplyBytes, seconds);
   return 0;
 }

@@ -1,5 +1,5 @@
-// Base64 encoding in place from the end of the output buffer: the same text as the plain
-// encoder for every remainder of three, and a buffer of the wrong size refused.
+// Base64 encoding in place from the end of the output buffer and appended to a text: the same
+// text as the plain encoder for every remainder of three, and a buffer of the wrong size refused.
 #include "common/base64.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ TEST(Base64TailTest, MatchesThePlainEncoderForEveryRemainder) {
     base64EncodeTail(buffer, size);
     EXPECT_EQ(buffer, base64Encode(bytes));
     EXPECT_EQ(base64Decode(buffer), bytes);
+    std::string appended = "lead";
+    base64EncodeAppend(appended, bytes);
+    EXPECT_EQ(appended, "lead" + base64Encode(bytes));
   }
 }
 

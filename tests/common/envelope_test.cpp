@@ -130,12 +130,15 @@ TEST_F(EnvelopeTest, ShiftDigitsOfEitherCaseAndOutsideTheDrawnRange) {
 }
 
 TEST(StrShiftTest, AddThenSubtractGivesEveryByteBack) {
-  const std::string text = allBytes();
-  for (const int shift : {0, 1, 10, 127, 150, 255, 256, 1000, -1, -300}) {
+  const std::string text = allBytes() + allBytes().substr(0, 13);  // a tail that is not a whole word
+  for (const int shift : {0, 1, 10, 127, 128, 150, 255, 256, 1000, -1, -300}) {
     SCOPED_TRACE(shift);
     const std::string shifted = getStrShift(shift, true, text);
     ASSERT_EQ(shifted.size(), text.size());
-    EXPECT_EQ(static_cast<unsigned char>(shifted[0]), static_cast<unsigned>(shift) & 0xFFu);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      ASSERT_EQ(static_cast<unsigned char>(shifted[i]),
+                (static_cast<unsigned char>(text[i]) + static_cast<unsigned>(shift)) & 0xFFu) << i;
+    }
     EXPECT_EQ(getStrShift(shift, false, shifted), text);
   }
   EXPECT_EQ(getStrShift(1, true, "\xFF"), std::string(1, '\0'));

@@ -82,6 +82,13 @@ TEST_F(QuestionSetTest, ClearSoalKeepsWhatTheBrowserNeedsInDocumentOrder) {
   EXPECT_EQ(cleared.at("infix").at("q2").at("b1"), parse(R"({"id": 21, "hit": 1, "txt": {"hash": "k1"}})"));
 }
 
+TEST_F(QuestionSetTest, ClearParsedSoalLeavesTheStoredQuestionSetAsItIs) {
+  const boost::json::value stored = parse(kFixture);
+  const boost::json::value before = stored;
+  EXPECT_EQ(common::clearParsedSoal(stored), common::clearSoal(kFixture));
+  EXPECT_EQ(stored, before);
+}
+
 TEST_F(QuestionSetTest, ClearSoalWritesTheMultiLineForm) {
   const std::string copy = common::clearSoal(R"({"prefix":{"waktu":60,"stt":1},"infix":{"q1":{"opt":{"sdx":0},
       "a1":{"hit":0,"t":"x\"y"}}}, "list": [1, "two"], "none": {}})");

@@ -268,8 +268,8 @@ TEST_F(Faults, NoFilesAreLeftBehind) {
   ASSERT_EQ(names.size(), 1u);
   const std::string freshId = names[0];
 
-  // An expired session goes with its lock file; a killed writer's old temporary file goes with
-  // the next write; a young one (a writer at work) stays.
+  // An expired session goes with its lock file; a killed writer's old temporary file goes when
+  // the next new session is made; a young one (a writer at work) stays.
   const std::string expired = root.storeSession(101);
   writeFile(root.sessionPath(expired) + ".lock", "");
   const auto old = std::chrono::system_clock::now() - std::chrono::hours(1);

@@ -7,6 +7,7 @@
 #include <boost/json/parse.hpp>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -39,10 +40,15 @@ bool SitesimServer::addFault(const std::string& query) const {
 }
 
 boost::json::array SitesimServer::record() const {
-  HttpResult result = httpRequest(m_port, "GET", "/_sim/record");
-  boost::json::error_code error;
-  boost::json::value value = boost::json::parse(result.body, error);
-  return !error && value.is_array() ? value.as_array() : boost::json::array();
+  // A busy machine may make one control request time out; an empty record then would read as
+  // "nothing was asked", so the request is tried again and a record that never comes throws.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    HttpResult result = httpRequest(m_port, "GET", "/_sim/record");
+    boost::json::error_code error;
+    boost::json::value value = boost::json::parse(result.body, error);
+    if (result.status == 200 && !error && value.is_array()) return value.as_array();
+  }
+  throw std::runtime_error("the simulator's record could not be read");
 }
 
 }  // namespace testsupport

@@ -2,4 +2,4 @@
 #include "webexec/jtproc/router.h"
 #include "webexec/shared/cgi_main.h"
 
-int main() { return webexec::runCgiProgram("jtproc", jtproc::handleRequest); }
+int main() { webexec::runCgiProgram("jtproc", jtproc::handleRequest); }

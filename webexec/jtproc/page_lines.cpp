@@ -22,8 +22,17 @@ void appendParticipantLines(const webexec::TP80Cli& P80Cli, std::string_view cod
 }
 
 std::string ploadLine(std::string_view browserCopy) {
-  return "vorOvlObj.pload = \"" + common::getHash(common::kMd5, browserCopy, false) + common::base64Encode(browserCopy) +
-         "\";";
+  // Built in one buffer: the copy is often a few hundred kilobytes.
+  constexpr std::string_view kLead = "vorOvlObj.pload = \"";
+  constexpr std::string_view kTail = "\";";
+  const std::string hash = common::getHash(common::kMd5, browserCopy, false);
+  std::string line;
+  line.reserve(kLead.size() + hash.size() + common::base64EncodedSize(browserCopy.size()) + kTail.size());
+  line += kLead;
+  line += hash;
+  common::base64EncodeAppend(line, browserCopy);
+  line += kTail;
+  return line;
 }
 
 }  // namespace jtproc

@@ -5,6 +5,10 @@ namespace jtproc {
 
 std::string framePageReply(const PageLines& lines) {
   std::string body = std::to_string(lines.scriptLines.size());
+  std::size_t size = body.size();
+  for (const std::string& line : lines.scriptLines) size += 1 + line.size();
+  for (const std::string& line : lines.htmlLines) size += 1 + line.size();
+  body.reserve(size);  // one buffer: a question-set line alone may be a few hundred kilobytes
   for (const std::string& line : lines.scriptLines) body += '\r' + line;
   for (const std::string& line : lines.htmlLines) body += '\r' + line;
   return body;

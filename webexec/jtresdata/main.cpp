@@ -1,6 +1,7 @@
 // jtresdata.cgi: serves the participant page and its assets from the web root's "resdata.bin".
 #include "common/log.h"
 #include "webexec/jtresdata/handler.h"
+#include "webexec/shared/cgi_main.h"
 #include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/cgi_request.h"
 #include "webexec/shared/runtime.h"
@@ -30,5 +31,5 @@ int main() {
     reply = webexec::CgiReply{};
   }
   webexec::sendReply(reply, stdout);  // a client that went away is nobody's loss here
-  return 0;
+  webexec::endRequestProcess(0);
 }

@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -18,24 +20,29 @@ void tuneHeapForOneRequest() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);  // large blocks from the heap, not one mapping each
   mallopt(M_TRIM_THRESHOLD, 256 << 20);  // never give memory back mid-request
   mallopt(M_TOP_PAD, 8 << 20);           // grow in steps of 8 MiB
-  placeHeapOnHugePages();
+  allowHugePageHeap();
 }
 
-int runCgiProgram(const char* program, RequestHandler handler, RequestBody body) {
+void runCgiProgram(const char* program, RequestHandler handler, RequestBody body) {
   tuneHeapForOneRequest();
   try {
     const CgiRequest request = readCgiRequest(environ, body == RequestBody::Read ? stdin : nullptr);
     if (request.overLimit) {
       common::doLog(std::string(program) + ": request over the size or field limit, not handled");
       sendReply(CgiReply{}, stdout);
-      return 0;
+      endRequestProcess(0);
     }
     handler(request, stdout);
   } catch (const std::exception& error) {
     // The handler has sent its reply (the empty one when nothing else could): only a log line.
     common::doLog(std::string(program) + " Exception: " + error.what());
   }
-  return 0;
+  endRequestProcess(0);
+}
+
+void endRequestProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace webexec

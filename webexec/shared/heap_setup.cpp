@@ -15,6 +15,11 @@ constexpr std::uintptr_t kSmallPage = 4096;
 // What the heap grows by at once. Only the huge pages that are touched cost memory; an
 // identity step of a large question set touches 3-4 MiB.
 constexpr std::size_t kArenaBytes = std::size_t{16} << 20;
+// Below this a request's copies fit in a few dozen small pages: cheaper than one huge page.
+constexpr std::size_t kLargeTextBytes = std::size_t{64} << 10;
+
+bool allowed = false;
+bool prepared = false;
 
 // Only these calls' effect on the heap matters, and the compiler drops an allocation whose
 // block is never used: the empty asm statements tell it that the pointer escapes.
@@ -31,8 +36,6 @@ void release(void* block) {
 
 std::uintptr_t roundUp(std::uintptr_t value) { return (value + kHugePage - 1) & ~(kHugePage - 1); }
 std::uintptr_t roundDown(std::uintptr_t value) { return value & ~(kHugePage - 1); }
-
-}  // namespace
 
 void placeHeapOnHugePages() {
   void* before = sbrk(0);
@@ -54,6 +57,16 @@ void placeHeapOnHugePages() {
   // the first huge page. The block's own bytes are never touched, so it costs no faults.
   const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(grow);
   if (start - top > 64) allocate(start - top - 64);
+}
+
+}  // namespace
+
+void allowHugePageHeap() { allowed = true; }
+
+void prepareHeapFor(std::size_t bytes) {
+  if (!allowed || prepared || bytes < kLargeTextBytes) return;
+  prepared = true;
+  placeHeapOnHugePages();
 }
 
 }  // namespace webexec

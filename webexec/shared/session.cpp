@@ -7,6 +7,7 @@
 #include "common/encode.h"
 #include "common/keys.h"
 #include "common/log.h"
+#include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session_codec.h"
 #include "webexec/shared/session_lock.h"
@@ -62,9 +63,10 @@ std::string sessionFolder() { return getBasePath() + "/tmp/jtsess"; }
 // Age check and touch of an existing session file. Returns the outcome for doSessInit.
 enum class FileState { Missing, Expired, Touched };
 
-FileState touchSessionFile(const std::string& path) {
+FileState touchSessionFile(const std::string& path, std::size_t& size) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return FileState::Missing;
+  size = static_cast<std::size_t>(info.st_size);
   std::time_t now = std::time(nullptr);
   long long apart = static_cast<long long>(now) - static_cast<long long>(info.st_mtim.tv_sec);
   if (apart > kSessionLifeSeconds || apart < -kSessionLifeSeconds) return FileState::Expired;
@@ -118,11 +120,13 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
         P80Cli.markBusy();
         return true;
       }
-      FileState state = touchSessionFile(path);
+      std::size_t fileSize = 0;
+      FileState state = touchSessionFile(path, fileSize);
       if (state == FileState::Expired) {
         sessionLock.release();
         removeSessionFiles(path);
       } else if (state == FileState::Touched) {
+        prepareHeapFor(fileSize);  // the session is decoded, parsed and encoded again: several copies
         std::string text = common::getFileContent(path);
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
@@ -155,6 +159,9 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
     // It needs no lock: nobody knows its id before the reply, and the reply leaves only after
     // the session is written. So a request without a cookie leaves this one file behind.
     sessionLock.release();
+    // Temporary files of writers that were killed are cleared here, once per new session,
+    // rather than on every write of every session.
+    common::removeStaleTemporaries(sessionFolder());
     step = 300;
     do {
       sessionId = getGUIDStr();
@@ -183,7 +190,7 @@ bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli) {
     }
     step = 70;
     if (sessionId.empty()) throw std::runtime_error("no session id to name the file");
-    common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope);
+    common::writeFileWhole(sessionFilePath(getBasePath(), sessionId), envelope, common::StaleTemporaries::Keep);
     step = 71;
     P80Cli.markStored();
     storedId = sessionId;
