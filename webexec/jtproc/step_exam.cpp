@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/steps.h"
+#include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session.h"
 
@@ -65,6 +66,7 @@ void askForTicket(TP80Cli& P80Cli, const std::string& server, const webexec::Fie
 void askForQuestionSet(TP80Cli& P80Cli, const std::string& server, std::vector<std::string>& script) {
   std::optional<std::string> reply = common::requestQuestionSet(server, P80Cli->tiket);
   if (!reply) return;
+  webexec::prepareHeapFor(reply->size());  // parsed, cleared, encoded and stored: several copies
   if (*reply == "wait") {
     appendRetryLines(script);
     return;
@@ -128,6 +130,7 @@ void jtProcPractice(TP80Cli& P80Cli, PageLines& lines) {
     script.push_back(dialogLine(DialogForm::C, kErrBankCorrupt));
     return;
   }
+  webexec::prepareHeapFor(text->size());
   SessionRecord& session = P80Cli.change();
   session.stt = webexec::kSttPractice;
   startQuestionSet(session, *text);
