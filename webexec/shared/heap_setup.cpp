@@ -13,7 +13,7 @@ namespace {
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t kSmallPage = 4096;
 // What the heap grows by at once. Only the huge pages that are touched cost memory; an
-// identity step of a large question set touches 3-4 MiB.
+// identity step of a large question set touches about 2 MiB.
 constexpr std::size_t kArenaBytes = std::size_t{16} << 20;
 // Below this a request's copies fit in a few dozen small pages: cheaper than one huge page.
 constexpr std::size_t kLargeTextBytes = std::size_t{64} << 10;
@@ -40,9 +40,9 @@ std::uintptr_t roundDown(std::uintptr_t value) { return value & ~(kHugePage - 1)
 void placeHeapOnHugePages() {
   void* before = sbrk(0);
   if (before == reinterpret_cast<void*>(-1)) return;
-  // malloc writes only the chunk headers: the block's at the old break, the top's after it.
-  // Neither lies past the first aligned address above the old break's page, so no small page
-  // is mapped there before the mark.
+  // malloc writes only chunk headers: the block's own below `start`, and the new top's 16 MiB
+  // further on, far past what a request uses; neither puts a small page where the request's
+  // allocations will go.
   void* grow = allocate(kArenaBytes);
   if (grow == nullptr) return;
   const std::uintptr_t start = roundUp(reinterpret_cast<std::uintptr_t>(before) + kSmallPage);
