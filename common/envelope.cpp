@@ -3,10 +3,10 @@
 #include "common/envelope.h"
 
 #include "common/base64.h"
-#include "common/digest.h"
 #include "common/log.h"
 #include "common/profile.h"
 #include "common/random.h"
+#include "common/text.h"
 
 #include <nettle/sha1.h>
 
@@ -50,11 +50,6 @@ int parseShift(std::string_view text) {
   return value;
 }
 
-std::string shiftHex(int shift) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[(shift >> 4) & 0x0F], kDigits[shift & 0x0F]};
-}
-
 // The byte that every byte is moved by: only the shift modulo 256 matters, and unsigned
 // arithmetic wraps the way a byte does.
 unsigned char shiftDelta(int shift, bool add) {
@@ -95,7 +90,8 @@ bool seal(const std::string& text, const std::string& key, std::string& result) 
   sha1_update(&sha1, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
   sha1_update(&sha1, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
   sha1_digest(&sha1, kDigestSize, raw);
-  const std::string hex = shiftHex(shift);
+  std::string hex;
+  appendHexByte(hex, static_cast<unsigned char>(shift & 0xFF), HexLetters::Upper);
   std::memcpy(raw + kDigestSize, hex.data(), 2);
   shiftBytes(text.data(), text.size(), shiftDelta(shift, true), reinterpret_cast<char*>(raw + kHeaderSize));
   base64EncodeTail(sealed, rawSize);

@@ -52,6 +52,14 @@ const char* readInto(const std::string& path, std::string& bytes, std::error_cod
   return nullptr;
 }
 
+// The whole file; throws std::system_error when it cannot be read.
+std::string readAll(const std::string& path) {
+  std::string bytes;
+  std::error_code error;
+  if (const char* failed = readInto(path, bytes, error)) throw std::system_error(error, failed);
+  return bytes;
+}
+
 // "<name>.tmp<digits>": the temporary file of a writer (writeFileWhole names them so).
 bool isTemporaryName(std::string_view name) {
   const std::size_t mark = name.rfind(".tmp");
@@ -69,7 +77,7 @@ std::string getFileContent(const std::string& path) {
     struct stat info {};
     // No file there (or a folder, which is no file either): an ordinary empty result.
     if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
-    return readFile(path);
+    return readAll(path);
   } catch (const std::exception& e) {
     if (profile().console) {
       doLog("Quill getFileContent Exception: " + std::string(e.what()));
@@ -80,20 +88,9 @@ std::string getFileContent(const std::string& path) {
   }
 }
 
-bool readFile(const std::string& path, std::string& bytes, std::error_code& error) {
-  return readInto(path, bytes, error) == nullptr;
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  std::error_code error;
-  if (const char* failed = readInto(path, bytes, error)) throw std::system_error(error, failed);
-  return bytes;
-}
-
 bool readWholeFile(const std::string& path, std::string& bytes) {
   std::error_code error;
-  return readFile(path, bytes, error);
+  return readInto(path, bytes, error) == nullptr;
 }
 
 void removeStaleTemporaries(const std::string& folder) {

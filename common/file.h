@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace common {
 
@@ -11,13 +10,8 @@ namespace common {
 // it cannot be read.
 std::string getFileContent(const std::string& path);
 
-// Reads a whole file into `bytes` (left alone on failure), without any log line; `error` tells
-// why it could not be read.
-bool readFile(const std::string& path, std::string& bytes, std::error_code& error);
-// The same, throwing std::system_error.
-std::string readFile(const std::string& path);
-
-// readFile for callers that need no reason: false when the file cannot be read.
+// Reads a whole file into `bytes` (left alone on failure), without any log line; false when it
+// cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
 
 // Writes `data` to a temporary file in the same folder, flushes it to disk, renames it over

@@ -1,5 +1,6 @@
 // jtproc run as a CGI process: routing on `mod`, the page reply frame, the session cookie and
 // the session file's life (creation, lookup by cookie, expiry, address change, logout).
+#include "common/text.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"
@@ -98,7 +99,7 @@ TEST_F(JtprocProcess, WithoutModNothingHappens) {
 TEST_F(JtprocProcess, FirstRequestMakesASessionThatTheCookieFindsAgain) {
   CgiResult first = call("mod=xyz");
   std::string id = jtwsCookie(first);
-  ASSERT_TRUE(webexec::isGuidText(id));
+  ASSERT_TRUE(common::isGuidText(id));
   auto s = root.readSession(id);
   ASSERT_TRUE(s) << "a new session's file exists at once";
   EXPECT_EQ(s->at("id_sess").as_string(), "");
@@ -119,7 +120,7 @@ TEST_F(JtprocProcess, UnusableCookiesStartANewSession) {
                                     "jtws=" + webexec::getGUIDStr()}) {
     SCOPED_TRACE(cookie);
     std::string id = jtwsCookie(call("mod=xyz", cookie));
-    EXPECT_TRUE(webexec::isGuidText(id));
+    EXPECT_TRUE(common::isGuidText(id));
     EXPECT_NE(id, stored);
     EXPECT_NE("jtws=" + id, cookie) << "a cookie whose file is missing is not reused";
   }

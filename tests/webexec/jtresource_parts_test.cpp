@@ -1,5 +1,5 @@
-// The media relay's pure parts: `fdx` path parts, the question-set check with its case rule,
-// the proxy-header address and the two url forms of the media request.
+// The media relay's pure parts: `fdx` path parts, the question-set check with its case rule and
+// the proxy-header address. (The media request's url forms are tested with the site-server client.)
 #include "webexec/jtresource/client_address.h"
 #include "webexec/jtresource/media_path.h"
 
@@ -142,4 +142,3 @@ TEST(JtresourceClientAddress, HeadersAreTriedInTheirOrder) {
     EXPECT_EQ(clientAddress(request), c.expected);
   }
 }
-

@@ -1,5 +1,4 @@
 // Answer saving, and finishing an exam or practice: counting, the result post and the record.
-#include "common/digest.h"
 #include "common/encode.h"
 #include "common/keys.h"
 #include "common/log.h"

@@ -4,7 +4,6 @@
 #include "common/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -50,11 +49,11 @@ std::string FieldList::value(std::string_view name) const {
   return found ? *found : std::string();
 }
 
-FieldList parseUrlEncoded(std::string_view text, std::size_t maxFields, bool* overLimit) {
+FieldList parseUrlEncoded(std::string_view text, bool* overLimit) {
   FieldList fields;
   if (overLimit) *overLimit = false;
   while (!text.empty()) {
-    if (fields.all().size() >= maxFields) {
+    if (fields.all().size() >= kMaxFields) {
       // Empty pairs ("&&") are no fields; anything else left over is one too many.
       if (overLimit) *overLimit = text.find_first_not_of('&') != std::string_view::npos;
       break;
@@ -162,12 +161,12 @@ CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString,
   request.queryString = queryString;
   request.remoteAddr = remoteAddr;
   bool over[3] = {false, false, false};
-  request.query = parseUrlEncoded(queryString, kMaxFields, &over[0]);
+  request.query = parseUrlEncoded(queryString, &over[0]);
   request.cookies = parseCookies(cookieHeader, &over[1]);
   // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
   std::string_view type = common::trimBlanks(contentType.substr(0, contentType.find(';')));
   if (common::equalsNoCase(type, "application/x-www-form-urlencoded")) {
-    request.form = parseUrlEncoded(body, kMaxFields, &over[2]);
+    request.form = parseUrlEncoded(body, &over[2]);
   }
   if (common::equalsNoCase(type, "multipart/form-data")) {
     request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()), &over[2]);

@@ -43,8 +43,8 @@ struct CgiRequest {
 };
 
 // Splits "a=1&b=x+y%21" into fields: '+' is a blank, %XX a byte; a bad escape stays as it is.
-// Reads at most maxFields fields; `overLimit` (when given) tells whether more were left.
-FieldList parseUrlEncoded(std::string_view text, std::size_t maxFields = kMaxFields, bool* overLimit = nullptr);
+// Reads at most kMaxFields fields; `overLimit` (when given) tells whether more were left.
+FieldList parseUrlEncoded(std::string_view text, bool* overLimit = nullptr);
 
 // The text fields of a multipart/form-data body (file parts are left out); a malformed body
 // gives the fields read up to the fault.

@@ -3,9 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-
-#include "common/text.h"
 
 namespace webexec {
 
@@ -17,9 +14,6 @@ void setBasePathForTesting(const std::string& path);
 
 // A new session id: a GUID in lower case without braces.
 std::string getGUIDStr();
-
-// The session-id check lives with the other text routines.
-using common::isGuidText;
 
 // Local wall-clock time as seconds since 1970 read as if it were universal time.
 std::int64_t getTickSec();

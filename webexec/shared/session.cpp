@@ -7,6 +7,7 @@
 #include "common/encode.h"
 #include "common/keys.h"
 #include "common/log.h"
+#include "common/text.h"
 #include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session_codec.h"
@@ -106,7 +107,7 @@ bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std:
     bool isNew = true;
     sessionId.clear();
     const std::string* cookie = cookies.find("jtws");
-    if (cookie && isGuidText(*cookie)) {
+    if (cookie && common::isGuidText(*cookie)) {
       step = 50;
       sessionId = *cookie;
       for (char& c : sessionId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
