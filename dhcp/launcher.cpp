@@ -74,8 +74,7 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
   }
   std::string iniPath = withExtension(programPath, ".ini");
   std::string content;
-  std::error_code readError;
-  if (!common::readFile(iniPath, content, readError)) {
+  if (!common::readWholeFile(iniPath, content)) {
     plan.error = "cannot read " + iniPath;
     return plan;
   }
