@@ -2,10 +2,8 @@
 #include "dhcp/dnsmasq_args.h"
 
 namespace dhcp {
-namespace {
 
-// The range without the network and broadcast addresses of the listen network and without the
-// server's own address: a client given one of those could not talk to anyone. Up to two pieces.
+// A client given the network, broadcast or server address could not talk to anyone.
 std::vector<std::pair<Ipv4, Ipv4>> usableRanges(const DhcpSettings& s) {
   Ipv4 network = s.listenAddress & s.subnetMask;
   Ipv4 broadcast = network | ~s.subnetMask;
@@ -26,8 +24,6 @@ std::vector<std::pair<Ipv4, Ipv4>> usableRanges(const DhcpSettings& s) {
   if (s.listenAddress < last) ranges.emplace_back(s.listenAddress + 1, last);
   return ranges;
 }
-
-}  // namespace
 
 std::vector<std::string> dnsmasqArguments(const DhcpSettings& s, const LaunchPlace& place) {
   std::vector<std::string> args = {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dhcp/ini.h"
@@ -13,6 +14,11 @@ struct LaunchPlace {
   std::string leaseFile;      // beside the program, in the TEMP folder
   std::string userName;       // the user dnsmasq already runs as: no change of user
 };
+
+// The pieces of the INI's range that may be handed out: without the network and broadcast
+// addresses of the listen network and without the server's own address. Up to two pieces; none
+// when the range holds nothing else.
+std::vector<std::pair<Ipv4, Ipv4>> usableRanges(const DhcpSettings& settings);
 
 // dnsmasq's arguments after argv[0]: DHCP only (DNS off), in the foreground, no system
 // configuration file, no PID file, leases in `place.leaseFile`.

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "common/file.h"
 #include "dhcp/dnsmasq_args.h"
 
 namespace dhcp {
@@ -73,15 +73,13 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
     return plan;
   }
   std::string iniPath = withExtension(programPath, ".ini");
-  std::ifstream in(iniPath, std::ios::binary);
-  if (!in) {
+  std::string content;
+  if (!common::readWholeFile(iniPath, content)) {
     plan.error = "cannot read " + iniPath;
     return plan;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
   std::string error;
-  auto settings = parseIni(content.str(), error);
+  auto settings = parseIni(content, error);
   if (!settings) {
     plan.error = iniPath + ": " + error;
     return plan;
@@ -101,15 +99,12 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
     plan.error = "the user this program runs as has no name";
     return plan;
   }
-  LaunchPlace place{*interfaceName, withExtension(programPath, "."), user->pw_name};
-  plan.argv = dnsmasqArguments(*settings, place);
-  bool anyRange = false;
-  for (const auto& arg : plan.argv) anyRange = anyRange || arg.rfind("--dhcp-range=", 0) == 0;
-  if (!anyRange) {
+  if (usableRanges(*settings).empty()) {
     plan.error = "DHCPRange leaves no address to hand out besides the network, broadcast and server addresses";
-    plan.argv.clear();
     return plan;
   }
+  LaunchPlace place{*interfaceName, withExtension(programPath, "."), user->pw_name};
+  plan.argv = dnsmasqArguments(*settings, place);
   plan.argv.insert(plan.argv.begin(), argv0);
   return plan;
 }

@@ -49,7 +49,6 @@ WrkFigures runWrk(int port, const std::string& path, const std::vector<std::stri
   }
   WrkFigures figures;
   figures.requestsPerSecond = std::stod(match[1]);
-  if (std::regex_search(run.out, match, std::regex("([0-9]+) requests in"))) figures.requests = std::stol(match[1]);
   figures.failed = firstNumberAfter(run.out, "Non-2xx or 3xx responses:");
   if (std::regex_search(run.out, match,
                         std::regex("Socket errors: connect ([0-9]+), read ([0-9]+), write ([0-9]+), timeout ([0-9]+)"))) {

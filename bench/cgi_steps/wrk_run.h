@@ -8,7 +8,6 @@ namespace benchsupport {
 
 struct WrkFigures {
   double requestsPerSecond = 0;
-  long requests = 0;
   long failed = 0;  // non-2xx/3xx replies and socket errors
 };
 

@@ -57,6 +57,9 @@ TEST_F(DhcpProgram, RefusalsEndAtOnceWithOneLine) {
       {"[LISTEN_ON]\n203.0.113.77\n[RANGE_SET]\nDHCPRange=203.0.113.10-203.0.113.20\n"
        "SubnetMask=255.255.255.0\nAddressTime=360\n", "-v", "no interface holds the listen address 203.0.113.77"},
       {kLoopbackIni, "-x", "usage"},
+      // Only the network and the server's own address: nothing left to hand out.
+      {"[LISTEN_ON]\n127.0.0.1\n[RANGE_SET]\nDHCPRange=127.0.0.0-127.0.0.1\n"
+       "SubnetMask=255.255.255.0\nAddressTime=360\n", "-v", "leaves no address to hand out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

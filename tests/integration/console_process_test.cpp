@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/encode.h"
 #include "platform/unique_fd.h"
 #include "tests/support/exam_site.h"
 #include "tests/support/http_client.h"
@@ -115,26 +114,6 @@ PageReply step(Browser& browser, const std::string& target, const std::string& f
   return testsupport::parsePageReply(reply.body);
 }
 
-// Identity, login and the exam's start, as the page asks for them; true when the exam runs.
-bool startExam(Browser& browser, const std::string& login, const std::string& code) {
-  step(browser, "/?mod=ident");
-  PageReply in = step(browser, "/?mod=login&uid=x",
-                      "postFlag=1&id_login=" + common::getSafeURI(login) + "&kvalid=" + common::getSafeURI(code));
-  if (in.script.empty() || in.script.back().find("jtwMplListShow(true)") == std::string::npos) {
-    ADD_FAILURE() << "login of " << login << " refused: " << (in.script.empty() ? "" : in.script.back());
-    return false;
-  }
-  for (int ask = 0; ask < 10; ++ask) {
-    PageReply exam = step(browser, "/?mod=exam&mpel=MTK&uid=" + std::to_string(ask));
-    if (!exam.script.empty() && exam.script.back() == "jtwKickStart();") return true;
-    if (exam.script.size() != 3) {
-      ADD_FAILURE() << "exam of " << login << " did not start: " << (exam.script.empty() ? "" : exam.script.back());
-      return false;
-    }
-  }
-  return false;
-}
-
 TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehind) {
   // The sample bank with one more participant (P1000), who has no resume offer.
   struct Bank {
@@ -160,7 +139,9 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
 
   // Another answers once and then goes quiet; its session file is made 901 s old.
   Browser quiet(webPort);
-  ASSERT_TRUE(startExam(quiet, "P1000", "C1000"));
+  testsupport::ParticipantRun start;
+  ASSERT_TRUE(testsupport::startExam(quiet, "P1000", "C1000", "MTK", start)) << start.error;
+  EXPECT_EQ(start.failed, 0) << start.error;
   PageReply saved = step(quiet, "/?mod=save", "postFlag=0&pload=" + testsupport::ploadField({{"q1", "x2"}}));
   ASSERT_EQ(saved.script.size(), 2u);
   const std::string sessionFile = root.sessionPath(quiet.cookie("jtws"));

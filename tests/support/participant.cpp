@@ -17,7 +17,7 @@ namespace {
 
 class Script {
  public:
-  Script(int port, ParticipantRun& run) : m_browser(port), m_run(run) {}
+  Script(Browser& browser, ParticipantRun& run) : m_browser(browser), m_run(run) {}
 
   PageReply step(const std::string& target, const std::string& form = std::string()) {
     ++m_run.requests;
@@ -31,22 +31,21 @@ class Script {
   }
 
  private:
-  Browser m_browser;
+  Browser& m_browser;
   ParticipantRun& m_run;
 };
 
 }  // namespace
 
-ParticipantRun runWholeExam(int port, const std::string& login, const std::string& code, const std::string& subject,
-                            int saves) {
-  ParticipantRun run;
-  Script page(port, run);
+bool startExam(Browser& browser, const std::string& login, const std::string& code, const std::string& subject,
+               ParticipantRun& run) {
+  Script page(browser, run);
   page.step("/?mod=ident");
   PageReply in = page.step("/?mod=login&uid=x", "postFlag=1&id_login=" + common::getSafeURI(login) +
                                                     "&kvalid=" + common::getSafeURI(code));
   if (in.script.empty() || in.script.back().find("jtwMplListShow(true)") == std::string::npos) {
     if (run.error.empty()) run.error = "login refused";
-    return run;
+    return false;
   }
   // The page asks again after each ticket or "wait" reply (after 2 to 5 s; here at once).
   bool started = false;
@@ -55,10 +54,16 @@ ParticipantRun runWholeExam(int port, const std::string& login, const std::strin
     started = !exam.script.empty() && exam.script.back() == "jtwKickStart();";
     if (!started && exam.script.size() != 3) break;
   }
-  if (!started) {
-    if (run.error.empty()) run.error = "the exam did not start";
-    return run;
-  }
+  if (!started && run.error.empty()) run.error = "the exam did not start";
+  return started;
+}
+
+ParticipantRun runWholeExam(int port, const std::string& login, const std::string& code, const std::string& subject,
+                            int saves) {
+  ParticipantRun run;
+  Browser browser(port);
+  if (!startExam(browser, login, code, subject, run)) return run;
+  Script page(browser, run);
   for (int i = 0; i < saves; ++i) {
     std::string pload = "{\"q" + std::to_string(1 + i % 4) + "\":\"x" + std::to_string(1 + i % 3) + "\"}";
     PageReply saved = page.step("/?mod=save", "postFlag=0&pload=" + common::getSafeURI(pload));

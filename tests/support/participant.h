@@ -2,6 +2,8 @@
 // login, exam start until the question set arrives, a number of saves, finish. For load tests.
 #pragma once
 
+#include "tests/support/http_client.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ struct ParticipantRun {
   bool finished = false;   // the finishing save showed the result
   std::string error;       // the first thing that went wrong
 };
+
+// Identity, login and the exam's start in `browser`, as the page asks for them; true when the
+// exam runs. The requests are counted in `run`, and its error says what went wrong.
+bool startExam(Browser& browser, const std::string& login, const std::string& code, const std::string& subject,
+               ParticipantRun& run);
 
 ParticipantRun runWholeExam(int port, const std::string& login, const std::string& code, const std::string& subject,
                             int saves);

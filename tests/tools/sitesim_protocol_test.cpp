@@ -3,7 +3,6 @@
 
 #include "common/http.h"
 #include "common/site_server.h"
-#include "common/profile.h"
 
 #include <fstream>
 #include <sstream>
@@ -292,12 +291,6 @@ TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
   ASSERT_TRUE(common::doSrvGet2("http://127.0.0.1:" + std::to_string(port()) + "/resources/mtk2024/pola.png", bytes));
   EXPECT_EQ(bytes, bankFile("media/mtk2024/pola.png"));
 }
-
-}  // namespace
-}  // namespace simtest
-
-namespace simtest {
-namespace {
 
 // The system's site-server client, one function per request, against the simulator.
 TEST_F(ProtocolTest, TheSiteServerClientMakesEachRequest) {

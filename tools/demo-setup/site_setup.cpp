@@ -9,10 +9,8 @@
 
 #include <boost/json.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace demosetup {
 namespace {

@@ -3,7 +3,6 @@
 
 #include "common/practice_file.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
