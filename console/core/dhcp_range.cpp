@@ -3,6 +3,9 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
+#include "common/text.h"
 #include "console/core/trim.h"
 
 namespace console {
@@ -46,12 +49,9 @@ QString dottedAddress(std::uint32_t address) {
 }
 
 bool readWholeNumber(const QString& text, qint64& value) {
-  static const QRegularExpression kWhole("^[+-]?[0-9]+$");
-  if (!kWhole.match(text).hasMatch()) return false;
-  bool ok = false;
-  const qint64 number = text.toLongLong(&ok);
-  if (!ok || number < INT32_MIN || number > INT32_MAX) return false;
-  value = number;
+  const std::optional<std::int64_t> number = common::parseWholeNumber(text.toStdString());
+  if (!number || *number < INT32_MIN || *number > INT32_MAX) return false;
+  value = *number;
   return true;
 }
 
