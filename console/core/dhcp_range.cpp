@@ -1,11 +1,10 @@
 // The DHCP settings check and the range view of the dialog's address list.
 #include "console/core/dhcp_range.h"
 
-#include <QRegularExpression>
-
 #include <optional>
 
 #include "common/text.h"
+#include "console/core/text_lines.h"
 #include "console/core/trim.h"
 
 namespace console {
@@ -25,17 +24,6 @@ bool readPlainAddress(const QString& text, std::uint32_t& address) {
   }
   address = value;
   return true;
-}
-
-// The network text as lines: dots become line breaks, and a break at the very end makes no
-// empty last line (so one trailing dot is dropped).
-QStringList networkLines(const QString& network) {
-  QString text = network;
-  text.replace('.', '\n');
-  static const QRegularExpression kLineBreak("\r\n|\r|\n");
-  QStringList lines = text.split(kLineBreak);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ DhcpCheck checkDhcpSettings(const QString& server, const QString& network, const
     check.message = kNoServerMessage;
     return check;
   }
-  const QStringList lines = networkLines(network);
+  const QStringList lines = dottedParts(network);
   if (lines.size() != 4) {
     check.message = kBadNetworkMessage;
     return check;

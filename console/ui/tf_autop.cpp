@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpression>
 #include <QToolButton>
 
 #include "console/core/auto_srv_address.h"
