@@ -15,21 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/spawn_cgi.h"
 #include "console/core/dhcp_range.h"
 #include "console/core/prompter.h"
 #include "console/ui/tf_utama.h"
 
 namespace {
 
+using benchsupport::median;
+
 long long nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Peak resident memory (KiB) of a child that runs `work` and exits.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/sample_question_set.h"
+#include "bench/support/spawn_cgi.h"
 #include "common/envelope.h"
 #include "common/file.h"
 #include "common/keys.h"
@@ -26,13 +27,10 @@
 
 namespace {
 
+using benchsupport::median;
+
 int kSessions = 1000;  // the second argument changes it
 constexpr std::size_t kQuestionSetBytes = 190 * 1024;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 double timeTick(console::TjtwMod& jtw) {
   const auto start = std::chrono::steady_clock::now();

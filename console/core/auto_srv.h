@@ -33,9 +33,6 @@ class TTrdAutoSrv : public QThread {
   // caller may destroy what it touches. For the console's close. True when the body has ended.
   bool stopAndWait(int timeoutMs = 3000);
 
-  // The payload of each reply: the address as it was when the responder was created.
-  QString serverIP() const { return m_serverIP; }
-
  protected:
   void run() override;
 
@@ -43,7 +40,7 @@ class TTrdAutoSrv : public QThread {
   ~TTrdAutoSrv() override;
   void showRemote();
 
-  const QString m_serverIP;
+  const QString m_serverIP;  // the payload of each reply, as it was when the responder was made
   const quint16 m_port;
   ShowRemote m_showRemote;
   LogLine m_log;

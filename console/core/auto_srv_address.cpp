@@ -3,20 +3,13 @@
 
 #include <algorithm>
 
+#include "console/core/text_lines.h"
 #include "console/core/trim.h"
 
 namespace console {
 namespace {
 
 bool isBlankOrControl(QChar c) { return c.unicode() < 33; }
-
-// The number of lines a string list reads from the address with every "." made a line break.
-qsizetype dottedPartCount(const QString& address) {
-  if (address.isEmpty()) return 0;
-  qsizetype count = address.count(QLatin1Char('.')) + 1;
-  if (address.endsWith(QLatin1Char('.'))) --count;  // a break at the very end adds no line
-  return count;
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ AutoPAddress checkAutoPAddress(int mode, const std::optional<QString>& chosenIte
   } else {
     address = trimControls(typedText);
   }
-  if (dottedPartCount(address) != 4 || std::any_of(address.begin(), address.end(), isBlankOrControl)) {
+  if (dottedParts(address).size() != 4 || std::any_of(address.begin(), address.end(), isBlankOrControl)) {
     return {{}, kAutoPBadAddress};
   }
   return {address, {}};

@@ -26,7 +26,6 @@ class QtChildProcess : public ChildProcess {
   void start(const QString& program, const QStringList& arguments) override;
   bool running() override;
   void terminate() override;
-  qint64 processId() const { return m_process.processId(); }
 
  private:
   QProcess m_process;

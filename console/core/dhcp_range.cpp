@@ -1,8 +1,10 @@
 // The DHCP settings check and the range view of the dialog's address list.
 #include "console/core/dhcp_range.h"
 
-#include <QRegularExpression>
+#include <optional>
 
+#include "common/text.h"
+#include "console/core/text_lines.h"
 #include "console/core/trim.h"
 
 namespace console {
@@ -24,17 +26,6 @@ bool readPlainAddress(const QString& text, std::uint32_t& address) {
   return true;
 }
 
-// The network text as lines: dots become line breaks, and a break at the very end makes no
-// empty last line (so one trailing dot is dropped).
-QStringList networkLines(const QString& network) {
-  QString text = network;
-  text.replace('.', '\n');
-  static const QRegularExpression kLineBreak("\r\n|\r|\n");
-  QStringList lines = text.split(kLineBreak);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 }  // namespace
 
 QString dottedAddress(std::uint32_t address) {
@@ -46,12 +37,9 @@ QString dottedAddress(std::uint32_t address) {
 }
 
 bool readWholeNumber(const QString& text, qint64& value) {
-  static const QRegularExpression kWhole("^[+-]?[0-9]+$");
-  if (!kWhole.match(text).hasMatch()) return false;
-  bool ok = false;
-  const qint64 number = text.toLongLong(&ok);
-  if (!ok || number < INT32_MIN || number > INT32_MAX) return false;
-  value = number;
+  const std::optional<std::int64_t> number = common::parseWholeNumber(text.toStdString());
+  if (!number || *number < INT32_MIN || *number > INT32_MAX) return false;
+  value = *number;
   return true;
 }
 
@@ -118,7 +106,7 @@ DhcpCheck checkDhcpSettings(const QString& server, const QString& network, const
     check.message = kNoServerMessage;
     return check;
   }
-  const QStringList lines = networkLines(network);
+  const QStringList lines = dottedParts(network);
   if (lines.size() != 4) {
     check.message = kBadNetworkMessage;
     return check;

@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
 
 #include "common/log.h"
+#include "console/core/text_lines.h"
 #include "console/core/trim.h"
 
 namespace console {
@@ -81,7 +81,7 @@ QString httpdSettingsPath(const QString& programPath) {
 
 HttpdEntries parseHttpdLines(const QString& text) {
   HttpdEntries entries;
-  for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+  for (const QString& line : textLines(text)) {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (equals < 0) continue;
     const QString key = trimControls(line.left(equals));

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "console/core/httpd_settings.h"
 #include "console/core/kmod.h"
 
 namespace console {
@@ -36,8 +37,8 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
 
 QString TjtwMod::settingsPath() const {
   if (!m_settingsPath.isEmpty()) return m_settingsPath;
-  const QFileInfo program(QCoreApplication::applicationFilePath());
-  return m_kmod.consoleFolder() + program.completeBaseName() + ".conf";
+  // The program's own file name, in the console folder (which tests may place elsewhere).
+  return httpdSettingsPath(m_kmod.consoleFolder() + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 QString TjtwMod::webRoot() const { return m_kmod.consoleFolder() + "jtweb"; }

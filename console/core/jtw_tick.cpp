@@ -17,7 +17,6 @@
 #include "common/envelope.h"
 #include "common/file.h"
 #include "common/questionset_read.h"
-#include "common/random.h"
 #include "common/site_server.h"
 #include "common/text.h"
 #include "console/core/jtw_mod.h"

@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "console/core/kmod.h"
+#include "console/core/text_lines.h"
 
 namespace console {
 
@@ -34,7 +35,7 @@ QString vboxManagerPath(const QString& configPath) {
 
 bool listsMachine(const QString& listVmsOutput) {
   const QString lead = '"' + kVBoxMachine + '"';
-  for (const QString& line : listVmsOutput.split(QRegularExpression("\r\n|\r|\n"))) {
+  for (const QString& line : textLines(listVmsOutput)) {
     if (line.startsWith(lead)) return true;
   }
   return false;

@@ -1,8 +1,11 @@
-// The console's own pictures, drawn when first needed: the banner's two pictures, the tiles'
-// icons and the menu's 22 x 22 images (imgl22).
+// The console's own pictures, drawn in code so that no image files need to ship: the main
+// window's banner pictures, tile icons and menu images (imgl22), the dialogs' banner and the
+// monitor's tile icons (imgl64).
 #pragma once
 
+#include <QList>
 #include <QPixmap>
+#include <QSize>
 
 namespace console::pictures {
 
@@ -12,5 +15,13 @@ QPixmap bannerTitle();  // the program's name drawn at the banner's right
 QPixmap tileIcon(const char* kind);
 // Image `index` of imgl22: 0 information, 1 management, 2 about.
 QPixmap menuImage(int index);
+
+// A red-to-orange banner of the given size, behind the headers of the auto-relay, monitor and
+// web server settings windows.
+QPixmap bannerPicture(QSize size);
+
+// imgl64: index 0 active (green, check mark), 1 idle 5 minutes or more (amber clock),
+// 2 idle 10 minutes or more (red clock).
+const QList<QPixmap>& monitorIcons();
 
 }  // namespace console::pictures

@@ -10,8 +10,8 @@
 
 #include "console/core/auto_srv_address.h"
 #include "console/core/prompter.h"
+#include "console/ui/pictures.h"
 #include "console/ui/tf_confjtw.h"
-#include "console/ui/tf_autop_art.h"
 
 namespace console {
 
@@ -27,7 +27,7 @@ TF_AutoP::TF_AutoP(AutoPHost host, Prompter& prompter, QWidget* owner)
 
   auto* picture = new QLabel(this);
   picture->setGeometry(0, 0, 317, 146);
-  picture->setPixmap(bannerPicture(QSize(317, 146)));
+  picture->setPixmap(pictures::bannerPicture(QSize(317, 146)));
 
   auto* serverLabel = new QLabel(QStringLiteral("Ovela Server"), this);
   serverLabel->setGeometry(16, 40, 120, 18);

@@ -8,7 +8,7 @@
 
 #include "console/core/httpd_settings.h"
 #include "console/core/prompter.h"
-#include "console/ui/tf_autop_art.h"
+#include "console/ui/pictures.h"
 
 namespace console {
 namespace {
@@ -35,7 +35,7 @@ TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked
   image->setObjectName(QStringLiteral("Image1"));
   image->setGeometry(0, 0, 437, 240);
   image->setScaledContents(true);
-  image->setPixmap(bannerPicture(QSize(437, 240)));
+  image->setPixmap(pictures::bannerPicture(QSize(437, 240)));
   auto* title = new QLabel(QStringLiteral("Konfigurasi Server (tingkat lanjut)"), this);
   title->setObjectName(QStringLiteral("Label1"));
   title->setStyleSheet(QStringLiteral("color: white"));

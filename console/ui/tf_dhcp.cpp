@@ -5,11 +5,11 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "console/core/prompter.h"
+#include "console/core/text_lines.h"
 
 namespace console {
 
@@ -60,9 +60,7 @@ void TF_DHCP::enableMainButtons(bool on) {
 
 void TF_DHCP::setIPList(const QString& text) {
   const QString chosen = m_cbServer->currentIndex() >= 0 ? m_cbServer->currentText() : QString();
-  const QStringList lines = text.split(QRegularExpression("\r\n|\r|\n"));
-  QStringList items = lines;
-  if (!items.isEmpty() && items.last().isEmpty()) items.removeLast();
+  const QStringList items = textLines(text);
   QSignalBlocker quiet(m_cbServer);
   m_cbServer->clear();
   m_cbServer->addItems(items);

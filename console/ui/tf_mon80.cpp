@@ -14,7 +14,7 @@
 #include <array>
 #include <exception>
 
-#include "console/ui/tf_autop_art.h"
+#include "console/ui/pictures.h"
 #include "console/ui/tf_mon80_flow.h"
 #include "console/ui/tf_mon80_tile.h"
 
@@ -45,7 +45,7 @@ void setTextIfChanged(QWidget* widget, const QString& text) {
 void setIconIfChanged(QWidget* widget, int icon) {
   auto* image = dynamic_cast<MonitorTileIcon*>(widget);
   if (!image || image->tag == icon) return;
-  image->setPixmap(monitorIcons().at(icon));
+  image->setPixmap(pictures::monitorIcons().at(icon));
   image->tag = icon;
 }
 
@@ -67,7 +67,7 @@ TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
   auto* banner = new QLabel(this);
   banner->setGeometry(0, 0, 582, 48);
   banner->setScaledContents(true);
-  banner->setPixmap(bannerPicture(QSize(582, 48)));
+  banner->setPixmap(pictures::bannerPicture(QSize(582, 48)));
 
   auto* header = new QLabel(QStringLiteral("Informasi Sistem"), this);
   header->setGeometry(4, 48, 260, 24);
@@ -244,7 +244,7 @@ void TF_Mon80::addTile(int index, const IdleLimits& limits) {
   lbl3->adjustSize();
   auto* icon = makeKeyedLabel<MonitorTileIcon>(tile, "icon");
   icon->setGeometry(kTileWidth - 67, kTileHeight - 67, 64, 64);
-  icon->setPixmap(monitorIcons().at(texts.icon));
+  icon->setPixmap(pictures::monitorIcons().at(texts.icon));
   icon->tag = texts.icon;
   lbl3->raise();  // the login id stays readable over the icon's corner
   tile->show();

@@ -64,7 +64,6 @@ class TF_Utama : public QWidget, public StartupTargets {
   void sendDebug(const QString& line);
 
   QString vboxPath() const { return m_vboxPath; }
-  bool vboxVMFound() const { return m_vboxVMFound; }
   QString dhcpExe() const;
   // The handle of the main window's message endpoint (0 before it exists).
   platform::winmsg::Handle mainWindowHandle() const;
