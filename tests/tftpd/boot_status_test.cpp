@@ -23,13 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace winmsg = platform::winmsg;
 
-Settings loopbackSettings() {
-  Settings settings;
-  settings.port = 0;
-  settings.bindAddress = INADDR_LOOPBACK;
-  return settings;
-}
-
 TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindowWithoutWaitingForIt) {
   test::TempFolder folder;
   std::string content = test::patternBytes(3000);
@@ -37,7 +30,7 @@ TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindowWithoutWaitin
   folder.write("pxe/default", "DEFAULT local\n");
   auto console = winmsg::Window::create();
   ASSERT_TRUE(console);
-  BootServer server(console->handle(), folder.path() / "pxe", loopbackSettings());
+  BootServer server(console->handle(), folder.path() / "pxe", test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   ASSERT_TRUE(server.serving());
@@ -95,7 +88,7 @@ TEST(BootStatusMessage, ReadsAreServedAfterTheConsoleWindowHasGone) {
   ASSERT_TRUE(console);
   winmsg::Handle gone = console->handle();
   console.reset();
-  BootServer server(gone, folder.path() / "pxe", loopbackSettings());
+  BootServer server(gone, folder.path() / "pxe", test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   EXPECT_EQ(test::fetch(server.port(), {.fileName = "pxelinux.0"}).data, "boot");
@@ -124,7 +117,7 @@ TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
     }
   });
   {
-    BootServer server(console->handle(), folder.path() / "pxe", loopbackSettings());
+    BootServer server(console->handle(), folder.path() / "pxe", test::loopbackSettings());
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     // Four clients one after another, as PXE clients that start together are taken by the listener.
@@ -148,7 +141,7 @@ TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
 
 TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
   test::TempFolder folder;
-  BootServer server(0, folder.path(), loopbackSettings());
+  BootServer server(0, folder.path(), test::loopbackSettings());
   std::string error;
   EXPECT_TRUE(server.start(error));
   EXPECT_FALSE(server.serving());
@@ -157,10 +150,10 @@ TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
 TEST(BootServer, APortInUseIsReported) {
   auto console = winmsg::Window::create();
   test::TempFolder folder;
-  BootServer first(console->handle(), folder.path(), loopbackSettings());
+  BootServer first(console->handle(), folder.path(), test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(first.start(error));
-  Settings same = loopbackSettings();
+  Settings same = test::loopbackSettings();
   same.port = first.port();
   BootServer second(console->handle(), folder.path(), same);
   EXPECT_FALSE(second.start(error));

@@ -22,13 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace winmsg = platform::winmsg;
 
-Settings loopbackSettings() {
-  Settings settings;
-  settings.port = 0;
-  settings.bindAddress = INADDR_LOOPBACK;
-  return settings;
-}
-
 std::size_t entriesIn(const char* folder) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
@@ -93,7 +86,7 @@ TEST(TransferLimits, RequestsOverALimitAreRefusedLoggedAndReported) {
   RecordingConsole console;
   ASSERT_TRUE(console.window);
   LogLines log;
-  Settings settings = loopbackSettings();
+  Settings settings = test::loopbackSettings();
   settings.limits = {.perClient = 2, .total = 3};
   BootServer server(console.window->handle(), folder.path() / "pxe", settings, log.sink());
   std::string error;
@@ -136,7 +129,7 @@ TEST(TransferLimits, TheTimeoutOptionIsHonouredButTheWaitIsBounded) {
   test::TempFolder folder;
   folder.write("pxe/pxelinux.0", test::patternBytes(5000));
   RecordingConsole console;
-  Settings settings = loopbackSettings();
+  Settings settings = test::loopbackSettings();
   settings.timing.ackWaitLimit = 500ms;
   BootServer server(console.window->handle(), folder.path() / "pxe", settings);
   std::string error;
@@ -180,7 +173,7 @@ TEST(TransferLimits, AFloodOfNeverAcknowledgedRequestsLeavesOtherClientsTheirBoo
   ASSERT_TRUE(console.window);
   LogLines log;
   // The program's own settings, on a loopback port.
-  BootServer server(console.window->handle(), folder.path() / "pxe", loopbackSettings(), log.sink());
+  BootServer server(console.window->handle(), folder.path() / "pxe", test::loopbackSettings(), log.sink());
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   test::ClientSocket attacker("127.0.0.2");
