@@ -1,5 +1,6 @@
 // Read requests: the requested name is mapped into the boot folder, the file opened if it is a
-// regular file, and the console told about the outcome before the transfer (or refusal) starts.
+// regular file, and the outcome queued for the console; the transfer (or refusal) does not wait
+// for the console to take it.
 #include "tftpd/boot_server.h"
 
 #include <fcntl.h>
@@ -25,14 +26,27 @@ std::string bootStatusText(bool granted, std::string_view clientAddress) {
   return std::string(granted ? "1" : "2").append(clientAddress);
 }
 
-BootServer::BootServer(winmsg::Handle console, std::filesystem::path bootFolder, Settings settings)
+BootServer::BootServer(winmsg::Handle console, std::filesystem::path bootFolder, Settings settings, LogSink log)
     : m_console(console),
       m_bootFolder(std::move(bootFolder)),
-      m_server(settings, [this](std::string& name, const std::string& address) { return onRead(name, address); }) {}
+      m_log(log),
+      m_server(
+          settings, [this](std::string& name, const std::string& address) { return onRead(name, address); },
+          [this](const std::string&, const std::string& address) { notifyConsole(bootStatusText(false, address)); },
+          std::move(log)) {}
 
 bool BootServer::start(std::string& error) {
   if (m_console == 0) return true;  // no console: nothing is served
   if (!m_window) m_window = winmsg::Window::create();
+  if (!m_sender) {
+    winmsg::Handle own = m_window ? m_window->handle() : 0;
+    m_sender = std::make_unique<StatusSender>(
+        [console = m_console, own](const std::string& message) {
+          // A console window that is gone makes the send fail at once; reads are served all the same.
+          return winmsg::sendCopyData(console, own, kBootStatusDataNumber, message);
+        },
+        m_log);
+  }
   if (!m_server.start(error)) return false;
   m_serving = true;
   return true;
@@ -52,11 +66,10 @@ UniqueFd BootServer::onRead(std::string& fileName, const std::string& clientAddr
 }
 
 void BootServer::notifyConsole(const std::string& text) {
-  // The zero byte goes with the text (cbData = length + 1). A console window that is gone makes
-  // the send fail at once; the request is served all the same.
+  // The zero byte goes with the text (cbData = length + 1).
   std::string data = text;
   data.push_back('\0');
-  winmsg::sendCopyData(m_console, m_window ? m_window->handle() : 0, kBootStatusDataNumber, data);
+  m_sender->post(std::move(data));
 }
 
 }  // namespace tftpd

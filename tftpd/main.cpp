@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
   // it can rather than not starting.
   std::error_code ec;
   auto programFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  tftpd::BootServer server(console, programFolder / "pxe", tftpd::Settings{});
+  tftpd::BootServer server(console, programFolder / "pxe", tftpd::Settings{}, [](const std::string& line) {
+    // One write per line, so that lines from several threads do not mix; a failed write loses
+    // only that line.
+    std::string text = "ovl_tftpd: " + line + "\n";
+    if (::write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+  });
   std::string error;
   if (!server.start(error)) std::cerr << "ovl_tftpd: " << error << "; serving nothing\n";
   for (;;) ::pause();  // ended by a signal

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxBlockSize = 65464;
 // What a read transfer runs with, and the options that go back in the OACK (empty: no OACK).
 struct Negotiated {
   std::size_t blockSize = kDefaultBlockSize;
-  std::optional<int> timeoutSeconds;
+  std::optional<int> timeoutSeconds;  // between tries; the whole wait is bounded by Timing::ackWaitLimit
   OptionList acknowledged;
 };
 

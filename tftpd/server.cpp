@@ -26,6 +26,15 @@ std::string addressText(const in_addr& address) {
   return text;
 }
 
+// A requested name as a log line shows it: bytes outside printable ASCII become "?", so that a
+// client cannot start a line of its own in the log.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return text;
+}
+
 void sendFrom(int fd, const sockaddr_in& to, const std::string& packet) {
   // A lost reply is what UDP allows; the client retries its request.
   ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -44,7 +53,8 @@ UniqueFd transferSocket(const in_addr& localAddress) {
 
 }  // namespace
 
-Server::Server(Settings settings, ReadHandler onRead) : m_settings(settings), m_onRead(std::move(onRead)) {}
+Server::Server(Settings settings, ReadHandler onRead, RefusalHandler onRefused, LogSink log)
+    : m_settings(settings), m_onRead(std::move(onRead)), m_onRefused(std::move(onRefused)), m_log(std::move(log)) {}
 
 Server::~Server() { stop(); }
 
@@ -151,7 +161,14 @@ void Server::handleRequest(std::span<const char> packet, const sockaddr_in& peer
     sendFrom(replyFd, peer, makeError(ErrorCode::IllegalOperation, "Unsupported transfer mode " + request->mode));
     return;
   }
-  UniqueFd file = m_onRead(request->fileName, addressText(peer.sin_addr));
+  std::string client = addressText(peer.sin_addr);
+  if (std::string reason = overLimit(peer.sin_addr); !reason.empty()) {
+    if (m_log) m_log("refused " + printable(request->fileName) + " to " + client + ": " + reason);
+    if (m_onRefused) m_onRefused(request->fileName, client);
+    sendFrom(replyFd, peer, makeError(ErrorCode::NotDefined, reason));
+    return;
+  }
+  UniqueFd file = m_onRead(request->fileName, client);
   if (!file.valid()) {
     sendFrom(replyFd, peer, makeError(ErrorCode::AccessViolation, "Access to " + request->fileName + " denied"));
     return;
@@ -168,6 +185,7 @@ void Server::handleRequest(std::span<const char> packet, const sockaddr_in& peer
                                              m_settings.timing, m_stop.get());
   std::lock_guard lock(m_workersMutex);
   Worker& worker = m_workers.emplace_back();
+  worker.client = peer.sin_addr.s_addr;
   try {
     worker.thread = std::thread([transfer, &worker] {
       transfer->run();
@@ -178,6 +196,19 @@ void Server::handleRequest(std::span<const char> packet, const sockaddr_in& peer
     m_workers.pop_back();
     sendFrom(replyFd, peer, makeError(ErrorCode::NotDefined, "Server busy"));
   }
+}
+
+std::string Server::overLimit(const in_addr& client) const {
+  std::lock_guard lock(m_workersMutex);
+  std::size_t total = 0, fromClient = 0;
+  for (const auto& worker : m_workers) {
+    if (worker.done) continue;
+    ++total;
+    if (worker.client == client.s_addr) ++fromClient;
+  }
+  if (fromClient >= m_settings.limits.perClient) return "Too many transfers from this address";
+  if (total >= m_settings.limits.total) return "Too many transfers";
+  return {};
 }
 
 void Server::reapFinished() {

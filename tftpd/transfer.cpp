@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tftpd {
@@ -28,6 +29,7 @@ Transfer::Transfer(UniqueFd socket, const sockaddr_in& peer, BlockReader reader,
       m_oack(options.acknowledged.empty() ? std::string() : makeOack(options.acknowledged)),
       m_timeout(options.timeoutSeconds ? std::chrono::milliseconds(*options.timeoutSeconds * 1000)
                                        : timing.retransmitTimeout),
+      m_ackWaitLimit(timing.ackWaitLimit),
       m_maxTries(timing.maxTries < 1 ? 1 : timing.maxTries),
       m_stopFd(stopFd),
       m_packets(2 * (kHeaderSize + options.blockSize)) {}
@@ -66,14 +68,15 @@ void Transfer::send(const char* packet, std::size_t size) {
 }
 
 Transfer::Outcome Transfer::awaitAck(const char* packet, std::size_t size, std::uint16_t block) {
+  auto limit = std::chrono::steady_clock::now() + m_ackWaitLimit;
   for (int sent = 1;; ++sent) {
-    switch (waitForAck(block, std::chrono::steady_clock::now() + m_timeout)) {
+    switch (waitForAck(block, std::min(std::chrono::steady_clock::now() + m_timeout, limit))) {
       case Wait::Acked:
         return Outcome::Acked;
       case Wait::Ended:
         return Outcome::GaveUp;
       case Wait::TimedOut:
-        if (sent >= m_maxTries) return Outcome::GaveUp;
+        if (sent >= m_maxTries || std::chrono::steady_clock::now() >= limit) return Outcome::GaveUp;
         send(packet, size);
         break;
     }

@@ -1,5 +1,5 @@
 // One read transfer: sends a file block by block from its own socket and waits for each
-// acknowledgement, retransmitting on time-out a bounded number of times.
+// acknowledgement, retransmitting on time-out a bounded number of times within a bounded time.
 #pragma once
 
 #include <netinet/in.h>
@@ -19,6 +19,9 @@ using platform::UniqueFd;
 struct Timing {
   std::chrono::milliseconds retransmitTimeout{1000};  // when the client asks for none
   int maxTries = 5;                                   // sends of one packet before giving up
+  // The longest wait for one packet's acknowledgement, all its retransmissions together: a client
+  // may ask for 255 s between tries, but one that never answers frees its transfer after this.
+  std::chrono::milliseconds ackWaitLimit{30000};
 };
 
 class Transfer {
@@ -47,6 +50,7 @@ class Transfer {
   std::size_t m_blockSize;
   std::string m_oack;
   std::chrono::milliseconds m_timeout;
+  std::chrono::milliseconds m_ackWaitLimit;
   int m_maxTries;
   int m_stopFd;
   std::vector<char> m_packets;  // two data packets: the one in flight and the next one

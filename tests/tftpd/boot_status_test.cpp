@@ -1,12 +1,19 @@
-// The boot status message: one per read request, to the console's window, sent before the
-// transfer starts and waited for; reads go on when the window is gone; no console, no service.
+// The boot status message: one per read request, to the console's window, in order and without
+// holding the read; reads go on when the window is gone or busy; no console, no service.
 #include "tftpd/boot_server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "test_support.h"
 #include "tftp_test_client.h"
 
@@ -16,49 +23,47 @@ namespace {
 using namespace std::chrono_literals;
 namespace winmsg = platform::winmsg;
 
-Settings loopbackSettings() {
-  Settings settings;
-  settings.port = 0;
-  settings.bindAddress = INADDR_LOOPBACK;
-  return settings;
-}
-
-TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindow) {
+TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindowWithoutWaitingForIt) {
   test::TempFolder folder;
   std::string content = test::patternBytes(3000);
   folder.write("pxe/pxelinux.0", content);
   folder.write("pxe/default", "DEFAULT local\n");
   auto console = winmsg::Window::create();
   ASSERT_TRUE(console);
-  BootServer server(console->handle(), folder.path() / "pxe", loopbackSettings());
+  BootServer server(console->handle(), folder.path() / "pxe", test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   ASSERT_TRUE(server.serving());
 
+  // The console holds the first message until every read below has been answered.
+  std::mutex mutex;
+  std::condition_variable readsDone;
+  bool done = false;
   std::vector<winmsg::CopyData> messages;
-  std::chrono::steady_clock::time_point firstHandled;
   std::thread consoleThread([&] {
     for (int i = 0; i < 4; ++i) {
       console->receiveOne([&](const winmsg::CopyData& m) {
         if (messages.empty()) {
-          std::this_thread::sleep_for(300ms);  // a slow console: the transfer must wait for it
-          firstHandled = std::chrono::steady_clock::now();
+          std::unique_lock lock(mutex);
+          readsDone.wait_for(lock, 4s, [&] { return done; });
         }
         messages.push_back(m);
       }, 5000);
     }
   });
-  auto requested = std::chrono::steady_clock::now();
   test::ClientResult granted = test::fetch(server.port(), {.fileName = "pxelinux.0"});
-  auto received = std::chrono::steady_clock::now();
   test::ClientResult config = test::fetch(server.port(), {.fileName = "pxelinux.cfg/01-00-11-22-33-44-55"});
   test::ClientResult missing = test::fetch(server.port(), {.fileName = "boot/missing"});
   test::ClientResult empty = test::fetch(server.port(), {.fileName = ""});
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+    EXPECT_TRUE(messages.empty()) << "the reads were answered only after the console had taken a message";
+  }
+  readsDone.notify_all();
   consoleThread.join();
 
   EXPECT_EQ(granted.data, content);
-  EXPECT_GE(received - requested, 300ms) << "the file went out before the console had handled the message";
-  EXPECT_LE(firstHandled, received);
   EXPECT_EQ(config.data, "DEFAULT local\n");
   ASSERT_TRUE(missing.error);
   EXPECT_EQ(missing.error->second, "Access to boot\\missing denied");
@@ -83,16 +88,60 @@ TEST(BootStatusMessage, ReadsAreServedAfterTheConsoleWindowHasGone) {
   ASSERT_TRUE(console);
   winmsg::Handle gone = console->handle();
   console.reset();
-  BootServer server(gone, folder.path() / "pxe", loopbackSettings());
+  BootServer server(gone, folder.path() / "pxe", test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   EXPECT_EQ(test::fetch(server.port(), {.fileName = "pxelinux.0"}).data, "boot");
   EXPECT_TRUE(test::fetch(server.port(), {.fileName = "nothere"}).error);
 }
 
+TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
+  test::TempFolder folder;
+  folder.write("pxe/pxelinux.0", test::patternBytes(2000));
+  // The console's window: connections are accepted and never answered, as by a console whose
+  // window thread is held up.
+  auto console = winmsg::Window::create();
+  ASSERT_TRUE(console);
+  std::atomic<bool> stop{false};
+  std::atomic<int> accepted{0};
+  std::thread busyConsole([&] {
+    std::vector<platform::UniqueFd> held;
+    while (!stop) {
+      pollfd p{console->fd(), POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      platform::UniqueFd connection(::accept4(console->fd(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (connection.valid()) {
+        held.push_back(std::move(connection));
+        ++accepted;
+      }
+    }
+  });
+  {
+    BootServer server(console->handle(), folder.path() / "pxe", test::loopbackSettings());
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    // Four clients one after another, as PXE clients that start together are taken by the listener.
+    std::vector<double> firstPacketMs;
+    for (int client = 0; client < 4; ++client) {
+      test::ClientResult result = test::fetch(server.port(), {.fileName = "pxelinux.0"});
+      EXPECT_TRUE(result.complete);
+      firstPacketMs.push_back(std::chrono::duration<double, std::milli>(result.firstReply).count());
+      EXPECT_LT(result.firstReply, 1s) << "client " << client << " waited for the console";
+    }
+    EXPECT_GE(accepted, 1) << "the status went to the busy console";
+    std::string figures;
+    for (double ms : firstPacketMs) figures += std::to_string(ms) + " ";
+    RecordProperty("first_packet_ms", figures);
+    std::cout << "first packet after (ms), console busy: " << figures << "\n";
+    // The sender gives up on the console after its wait; the server then stops at once.
+  }
+  stop = true;
+  busyConsole.join();
+}
+
 TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
   test::TempFolder folder;
-  BootServer server(0, folder.path(), loopbackSettings());
+  BootServer server(0, folder.path(), test::loopbackSettings());
   std::string error;
   EXPECT_TRUE(server.start(error));
   EXPECT_FALSE(server.serving());
@@ -101,10 +150,10 @@ TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
 TEST(BootServer, APortInUseIsReported) {
   auto console = winmsg::Window::create();
   test::TempFolder folder;
-  BootServer first(console->handle(), folder.path(), loopbackSettings());
+  BootServer first(console->handle(), folder.path(), test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(first.start(error));
-  Settings same = loopbackSettings();
+  Settings same = test::loopbackSettings();
   same.port = first.port();
   BootServer second(console->handle(), folder.path(), same);
   EXPECT_FALSE(second.start(error));

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "platform/winmsg.h"
+#include "tftpd/server.h"
 #include "test_support.h"
 #include "tftp_test_client.h"
 
@@ -24,9 +27,14 @@ namespace winmsg = platform::winmsg;
 // A running ovl_tftpd.exe, ended (and reaped) with its owner.
 class Program {
  public:
-  Program(const std::filesystem::path& program, const std::string& argument) {
+  // With `log`, the program's standard error goes to that file.
+  Program(const std::filesystem::path& program, const std::string& argument, const std::filesystem::path& log = {}) {
     m_pid = ::fork();
     if (m_pid == 0) {
+      if (!log.empty()) {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(126);
+      }
       ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -36,6 +44,7 @@ class Program {
     ::kill(m_pid, SIGTERM);
     ::waitpid(m_pid, nullptr, 0);
   }
+  pid_t pid() const { return m_pid; }
   bool running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
   // True once the program holds UDP port 69 (0045 in the kernel's socket table).
   bool listensOnPort69(int waitMs) const {
@@ -115,6 +124,61 @@ TEST_F(Port69, ServesTheBootFolderAndReportsToTheConsole) {
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->second, "Access to pxelinux.0 denied");
     EXPECT_EQ(messages, (std::vector<std::string>{std::string("1127.0.0.1\0", 11), std::string("2127.0.0.1\0", 11)}));
+  });
+}
+
+std::size_t entriesIn(const std::filesystem::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+std::size_t linesContaining(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(Port69, AFloodFromOneHostWithTheConsoleBusyLeavesAnotherHostItsBootFile) {
+  std::string loader = test::patternBytes(42000);
+  folder.write("pxe/pxelinux.0", loader);
+  std::filesystem::path log = folder.path() / "tftpd.log";
+  inNamespace([&] {
+    // The console's window takes connections into its queue and never answers them.
+    auto console = winmsg::Window::create();
+    ASSERT_TRUE(console);
+    Program server(m_program, std::to_string(console->handle()), log);
+    ASSERT_TRUE(server.listensOnPort69(3000));
+    std::filesystem::path proc = "/proc/" + std::to_string(server.pid());
+    std::size_t fdsBefore = entriesIn(proc / "fd");
+    std::size_t threadsBefore = entriesIn(proc / "task");
+
+    test::ClientSocket attacker("127.0.0.2");
+    std::size_t refused = 0;
+    for (int i = 0; i < 520; ++i) {
+      attacker.sendToServer(69, test::makeRequest(Opcode::Rrq, "pxelinux.0", "octet", {{"timeout", "255"}}));
+      std::string reply = attacker.receive(2000);
+      ASSERT_FALSE(reply.empty()) << "request " << i << " went unanswered";
+      refused += parseError({reply.data(), reply.size()}) ? 1 : 0;
+    }
+    std::size_t fdsUnderAttack = entriesIn(proc / "fd");
+    std::size_t threadsUnderAttack = entriesIn(proc / "task");
+
+    test::ClientResult other = test::fetch(69, {.fileName = "pxelinux.0", .source = "127.0.0.3"});
+    EXPECT_TRUE(other.complete);
+    EXPECT_EQ(other.data, loader);
+    EXPECT_LT(other.firstReply, 1s);
+    EXPECT_EQ(refused, 520 - Limits{}.perClient);
+    // The transfers (a socket and the file each), the connection of a status message waiting at
+    // the console and, for a moment, a refused request's reply socket.
+    EXPECT_LE(fdsUnderAttack, fdsBefore + 2 * Limits{}.perClient + 3);
+    EXPECT_LE(threadsUnderAttack, threadsBefore + Limits{}.perClient);
+    std::cout << "ovl_tftpd.exe under 520 never-acknowledged requests, console busy: descriptors " << fdsBefore
+              << " -> " << fdsUnderAttack << ", threads " << threadsBefore << " -> " << threadsUnderAttack
+              << "; another host's first packet after "
+              << std::chrono::duration<double, std::milli>(other.firstReply).count() << " ms\n";
+    EXPECT_EQ(linesContaining(test::readFile(log), "refused pxelinux.0 to 127.0.0.2: Too many transfers from this address"),
+              refused);
   });
 }
 

@@ -28,6 +28,13 @@ std::filesystem::path TempFolder::write(const std::string& name, const std::stri
   return file;
 }
 
+Settings loopbackSettings() {
+  Settings settings;
+  settings.port = 0;
+  settings.bindAddress = INADDR_LOOPBACK;
+  return settings;
+}
+
 std::string patternBytes(std::size_t size, std::uint32_t seed) {
   std::string bytes(size, '\0');
   std::uint32_t state = seed * 2654435761u + 1;

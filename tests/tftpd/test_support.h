@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tftpd/server.h"
+
 namespace tftpd::test {
 
 // A fresh folder under /tmp, removed with everything in it at the end of the test.
@@ -21,6 +23,9 @@ class TempFolder {
  private:
   std::filesystem::path m_path;
 };
+
+// The server's settings for a test: a free port on 127.0.0.1.
+Settings loopbackSettings();
 
 // Bytes that differ from block to block, so that a lost, doubled or swapped block shows.
 std::string patternBytes(std::size_t size, std::uint32_t seed = 1);

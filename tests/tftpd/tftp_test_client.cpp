@@ -12,14 +12,6 @@
 namespace tftpd::test {
 namespace {
 
-struct Socket {
-  int fd;
-  Socket() : fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-    if (fd < 0) throw std::runtime_error("no socket");
-  }
-  ~Socket() { ::close(fd); }
-};
-
 sockaddr_in loopback(std::uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -52,6 +44,29 @@ std::string receive(int fd, sockaddr_in& from, int ms) {
 
 }  // namespace
 
+ClientSocket::ClientSocket(const std::string& source) : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  if (m_fd < 0) throw std::runtime_error("no socket");
+  if (source.empty()) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+      ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    ::close(m_fd);
+    throw std::runtime_error("cannot bind the client to " + source);
+  }
+}
+
+ClientSocket::~ClientSocket() { ::close(m_fd); }
+
+void ClientSocket::sendToServer(std::uint16_t port, const std::string& packet) const {
+  sendTo(m_fd, loopback(port), packet);
+}
+
+std::string ClientSocket::receive(int ms) const {
+  sockaddr_in from{};
+  return tftpd::test::receive(m_fd, from, ms);
+}
+
 std::string makeRequest(Opcode opcode, const std::string& fileName, const std::string& mode,
                         const OptionList& options) {
   std::string packet("\0", 1);
@@ -62,15 +77,15 @@ std::string makeRequest(Opcode opcode, const std::string& fileName, const std::s
 }
 
 std::string exchange(std::uint16_t port, const std::string& packet) {
-  Socket socket;
-  sendTo(socket.fd, loopback(port), packet);
-  sockaddr_in from{};
-  return receive(socket.fd, from, 1000);
+  ClientSocket socket;
+  socket.sendToServer(port, packet);
+  return socket.receive(1000);
 }
 
 ClientResult fetch(std::uint16_t port, const ClientRequest& request) {
-  Socket socket;
-  sendTo(socket.fd, loopback(port), makeRequest(Opcode::Rrq, request.fileName, request.mode, request.options));
+  ClientSocket socket(request.source);
+  auto requested = std::chrono::steady_clock::now();
+  socket.sendToServer(port, makeRequest(Opcode::Rrq, request.fileName, request.mode, request.options));
   ClientResult result;
   std::size_t blockSize = 512;
   std::uint16_t expected = 1;
@@ -78,9 +93,12 @@ ClientResult fetch(std::uint16_t port, const ClientRequest& request) {
   std::optional<sockaddr_in> server;
   for (;;) {
     sockaddr_in from{};
-    std::string packet = receive(socket.fd, from, request.silenceMs);
+    std::string packet = receive(socket.fd(), from, request.silenceMs);
     if (packet.empty()) return result;
-    if (!server) server = from;
+    if (!server) {
+      server = from;
+      result.firstReply = std::chrono::steady_clock::now() - requested;
+    }
     std::span<const char> bytes(packet.data(), packet.size());
     if (auto error = parseError(bytes)) {
       result.error = error;
@@ -108,7 +126,7 @@ ClientResult fetch(std::uint16_t port, const ClientRequest& request) {
         dropped = true;
         continue;
       }
-      sendTo(socket.fd, *server, ack(0));
+      sendTo(socket.fd(), *server, ack(0));
       continue;
     }
     if (opcodeOf(bytes) != static_cast<std::uint16_t>(Opcode::Data) || packet.size() < 4) continue;
@@ -128,7 +146,7 @@ ClientResult fetch(std::uint16_t port, const ClientRequest& request) {
       dropped = true;
       continue;
     }
-    sendTo(socket.fd, *server, ack(block));
+    sendTo(socket.fd(), *server, ack(block));
     if (result.complete && (request.dropAckOf < 0 || dropped)) return result;
   }
 }

@@ -2,6 +2,7 @@
 // a record of everything the server sent (option answer, block numbers, retransmissions, errors).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct ClientRequest {
   int dropAckOf = -1;      // the block number whose first ACK is not sent (0: the OACK's)
   bool neverAck = false;   // receive the first packet and its retransmissions, ACK nothing
   int silenceMs = 3000;    // how long the client waits for a packet before it gives up
+  std::string source = {}; // the client's own address (another loopback address); empty: any
 };
 
 struct ClientResult {
@@ -28,9 +30,27 @@ struct ClientResult {
   std::size_t blocks = 0;          // data blocks taken in order
   std::size_t repeats = 0;         // packets that arrived again (retransmissions)
   bool numbersInOrder = true;      // each block number was the previous one + 1, modulo 65536
+  std::chrono::steady_clock::duration firstReply{};  // from the request to the server's first packet
 };
 
 ClientResult fetch(std::uint16_t port, const ClientRequest& request);
+
+// A UDP socket bound to `source` (dotted decimal) on a free port; closed with the object.
+class ClientSocket {
+ public:
+  explicit ClientSocket(const std::string& source = "");
+  ~ClientSocket();
+  ClientSocket(const ClientSocket&) = delete;
+  ClientSocket& operator=(const ClientSocket&) = delete;
+  int fd() const { return m_fd; }
+  // Sends to the server on 127.0.0.1:port.
+  void sendToServer(std::uint16_t port, const std::string& packet) const;
+  // The next packet from anyone; empty after `ms` of silence.
+  std::string receive(int ms) const;
+
+ private:
+  int m_fd;
+};
 
 // Sends one raw packet to the server and returns the first reply (empty after a second of silence).
 std::string exchange(std::uint16_t port, const std::string& packet);
