@@ -48,7 +48,7 @@ cleanup() {
   wait 2>/dev/null || true
   ip netns del "$srv" 2>/dev/null || true
   ip netns del "$cli" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${OVL_NETBOOT_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 ip netns add "$srv" 2>/dev/null || skip "network namespaces are not permitted here (ip netns add failed)"
@@ -80,7 +80,7 @@ if [ "$driver" = console ]; then
   # tests' servers of the same names live on.
   rm -f "$work/console/taskkill"
   cat >"$work/console/taskkill" <<SCRIPT
-#!/bin/sh
+#!/bin/bash
 name=; sig=TERM; prev=
 for a in "\$@"; do
   case \$a in /F|/f) sig=KILL ;; esac
@@ -88,8 +88,9 @@ for a in "\$@"; do
   prev=\$a
 done
 for d in /proc/[0-9]*; do
-  argv0=\$(tr '\\0' '\\n' <"\$d/cmdline" 2>/dev/null | head -n 1)
-  case \$argv0 in "$work"/*) [ "\$(basename "\$argv0")" = "\$name" ] && kill -\$sig "\${d#/proc/}" 2>/dev/null ;; esac
+  argv0=
+  { IFS= read -r -d '' argv0 <"\$d/cmdline"; } 2>/dev/null
+  case \$argv0 in "$work"/*) [ "\${argv0##*/}" = "\$name" ] && kill -\$sig "\${d#/proc/}" 2>/dev/null ;; esac
 done
 exit 0
 SCRIPT
