@@ -68,6 +68,20 @@ TEST_F(DhcpControlTest, IniForDhcpAloneAndWithNetworkBoot) {
   EXPECT_THROW(dhcpIniText({"192.168.16.1", {}}, false), std::invalid_argument);
 }
 
+TEST_F(DhcpControlTest, OperatorsDhcpUserGoesIntoTheIni) {
+  EXPECT_TRUE(dhcpIniText(k24, true, "dhcpd").endsWith("BootFileOption=pxelinux.0\r\n[SERVICE]\r\nUser=dhcpd\r\n"));
+  for (const char* bad : {"a b", "x\r\nNextServer=1.2.3.4", "a,b"})
+    EXPECT_THROW(dhcpIniText(k24, false, bad), std::invalid_argument) << bad;
+
+  const QString conf = temp.path() + "/ovl4_quill.conf";
+  EXPECT_EQ(dhcpServiceUser(conf), "");  // no file
+  QFile file(conf);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[httpd]\nserver.bind = \"127.0.0.1\"\n[dhcp]\nuser = dhcpd\n");
+  file.close();
+  EXPECT_EQ(dhcpServiceUser(conf), "dhcpd");
+}
+
 TEST_F(DhcpControlTest, DhcpStartWritesIniAndRunnableProgramThenStopRemovesThem) {
   control.btnDHCPClick();
   EXPECT_EQ(state(), "Nonaktifkan/1/on Aktifkan/0/on noset");
