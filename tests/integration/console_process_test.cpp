@@ -174,6 +174,14 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
   EXPECT_EQ(testsupport::httpRequest(webPort, "GET", "/?mod=ident", {}, {}, 2000).status, 0);
 }
 
+// Whether the process has a handler for SIGTERM (its SigCgt mask in /proc).
+bool catchesSigterm(int pid) {
+  const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:\t");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + 8, 16), nullptr, 16) >> (SIGTERM - 1)) & 1;
+}
+
 TEST_F(ConsoleProcess, KeepsItsFilesInAPrivateRunFolderThatGoesWithIt) {
   startConsole({});
   std::vector<fs::path> folders;
@@ -192,6 +200,8 @@ TEST_F(ConsoleProcess, KeepsItsFilesInAPrivateRunFolderThatGoesWithIt) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0700u);
   EXPECT_EQ(info.st_uid, ::geteuid());
+  // SIGTERM before the console catches it would end it without its close steps.
+  ASSERT_TRUE(waitFor([&] { return catchesSigterm(m_console->pid()); }, 20s));
   ASSERT_TRUE(endConsole()) << "the console did not end on SIGTERM";
   EXPECT_FALSE(fs::exists(folders[0])) << "the run folder outlived the console";
 }
