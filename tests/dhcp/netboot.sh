@@ -17,7 +17,8 @@
 #                                      also switches the web executor on against SITESIM (the
 #                                      site exam server simulator): all three must start
 #                                      unattended, and nothing of nobody's is written or followed.
-# dnsmasq runs as nobody and writes its lease file in every mode.
+# In every mode dnsmasq must run as nobody; with udhcpc its lease file must hold the client's
+# lease. OVL_NETBOOT_KEEP=1 keeps the work folder for a look afterwards.
 # Exits 77 (skip) where it cannot run, with the reason.
 # Prints the figures: time to the first lease, time to the marker, granted and refused requests.
 set -euo pipefail
@@ -36,6 +37,7 @@ case $mode in
 esac
 [ "$driver" != console ] || [ -x "$stage/ovl4_quill" ] || skip "the console is not staged in $stage"
 [ -z "$plant" ] || getent passwd nobody >/dev/null || skip "there is no account nobody to plant files with"
+[ -z "$sitesim" ] || command -v curl >/dev/null || skip "curl is not installed"
 
 id=$$
 srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
