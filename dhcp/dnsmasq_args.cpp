@@ -40,6 +40,7 @@ std::vector<std::string> dnsmasqArguments(const DhcpSettings& s, const LaunchPla
       "--dhcp-authoritative",
       s.quiet ? "--log-facility=/dev/null" : "--log-facility=-",
   };
+  if (!place.groupName.empty()) args.push_back("--group=" + place.groupName);
   std::string tail = "," + formatIpv4(s.subnetMask) + "," + std::to_string(s.leaseSeconds);
   for (auto [first, last] : usableRanges(s)) {
     args.push_back("--dhcp-range=" + formatIpv4(first) + "," + formatIpv4(last) + tail);

@@ -12,7 +12,8 @@ namespace dhcp {
 struct LaunchPlace {
   std::string interfaceName;  // the interface that holds the listen address
   std::string leaseFile;      // beside the program, in the TEMP folder
-  std::string userName;       // the user dnsmasq already runs as: no change of user
+  std::string userName;       // the user dnsmasq runs as once its sockets and lease file are open
+  std::string groupName;      // that user's own group; empty: dnsmasq's default
 };
 
 // The pieces of the INI's range that may be handed out: without the network and broadcast

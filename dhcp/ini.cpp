@@ -41,7 +41,7 @@ bool isPlainName(std::string_view text) {
   return true;
 }
 
-enum class Section { None, ListenOn, Logging, RangeSet };
+enum class Section { None, ListenOn, Logging, RangeSet, Service };
 
 }  // namespace
 
@@ -88,6 +88,7 @@ std::optional<DhcpSettings> parseIni(std::string_view text, std::string& error) 
       if (line == "[LISTEN_ON]") section = Section::ListenOn;
       else if (line == "[LOGGING]") section = Section::Logging;
       else if (line == "[RANGE_SET]") section = Section::RangeSet;
+      else if (line == "[SERVICE]") section = Section::Service;
       else return fail("unknown section " + std::string(line));
       continue;
     }
@@ -111,6 +112,13 @@ std::optional<DhcpSettings> parseIni(std::string_view text, std::string& error) 
     if (section == Section::Logging) {
       if (!equalsNoCase(key, "LogLevel")) return fail("unknown entry " + keyText + " in [LOGGING]");
       settings.quiet = equalsNoCase(value, "None");
+      continue;
+    }
+
+    if (section == Section::Service) {
+      if (!equalsNoCase(key, "User")) return fail("unknown entry " + keyText + " in [SERVICE]");
+      if (!isPlainName(value)) return fail("User is not a plain name: " + std::string(value));
+      settings.serviceUser = value;
       continue;
     }
 

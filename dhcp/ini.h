@@ -1,5 +1,6 @@
 // Reads ovl_dhcp.ini, the DHCP server's settings that the console writes: the listen address,
-// the range, mask and lease time, and the network boot options. Anything else is refused.
+// the range, mask and lease time, the network boot options and the service's user. Anything else
+// is refused.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct DhcpSettings {
   std::optional<Ipv4> nextServer;
   std::string tftpServerName;
   std::string bootFile;
+  // [SERVICE] User=: the user dnsmasq runs as; empty: the launcher's default.
+  std::string serviceUser;
 };
 
 // The longest line that is read; a longer one is refused rather than cut.

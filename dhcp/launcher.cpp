@@ -2,6 +2,7 @@
 #include "dhcp/launcher.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -31,7 +32,30 @@ bool isExecutable(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The user's own group, so that dnsmasq does not keep its built-in default group ("dip").
+std::string primaryGroup(const std::string& userName) {
+  passwd* user = ::getpwnam(userName.c_str());
+  group* own = user != nullptr ? ::getgrgid(user->pw_gid) : nullptr;
+  return own != nullptr ? own->gr_name : "";
+}
+
 }  // namespace
+
+std::string serviceUser(const DhcpSettings& settings, std::string& error) {
+  // Only root can change user; anyone else's dnsmasq stays who it is.
+  std::string name = settings.serviceUser;
+  if (name.empty() && ::geteuid() == 0) name = "nobody";
+  if (name.empty()) {
+    passwd* self = ::getpwuid(::geteuid());
+    if (self == nullptr) error = "the user this program runs as has no name";
+    return self != nullptr ? self->pw_name : "";
+  }
+  if (::getpwnam(name.c_str()) == nullptr) {
+    error = "no user named " + name + " for the DHCP service";
+    return {};
+  }
+  return name;
+}
 
 std::optional<std::string> interfaceHolding(Ipv4 address) {
   ifaddrs* list = nullptr;
@@ -94,16 +118,16 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
     plan.error = "dnsmasq is not installed (Debian package dnsmasq-base)";
     return plan;
   }
-  passwd* user = ::getpwuid(::geteuid());
-  if (user == nullptr) {
-    plan.error = "the user this program runs as has no name";
+  std::string userName = serviceUser(*settings, error);
+  if (userName.empty()) {
+    plan.error = error;
     return plan;
   }
   if (usableRanges(*settings).empty()) {
     plan.error = "DHCPRange leaves no address to hand out besides the network, broadcast and server addresses";
     return plan;
   }
-  LaunchPlace place{*interfaceName, withExtension(programPath, "."), user->pw_name};
+  LaunchPlace place{*interfaceName, withExtension(programPath, "."), userName, primaryGroup(userName)};
   plan.argv = dnsmasqArguments(*settings, place);
   plan.argv.insert(plan.argv.begin(), argv0);
   return plan;

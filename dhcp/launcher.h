@@ -21,6 +21,11 @@ std::string findDnsmasq(const std::string& searchPath);
 // often lacks /usr/sbin).
 std::string dnsmasqSearchPath();
 
+// The user dnsmasq drops to after opening its sockets and lease file: [SERVICE] User= of the INI,
+// else "nobody" when this program runs as root, else its own user. Empty, with `error` set, when
+// that user does not exist.
+std::string serviceUser(const DhcpSettings& settings, std::string& error);
+
 // What the program does, decided without running anything: the dnsmasq file and its full argv
 // (argv[0] = `argv0`), or the one line that says why it refuses.
 struct LaunchPlan {

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <stdexcept>
+#include "console/core/jtw_mod.h"
+#include "console/core/run_folder.h"
 
 namespace console {
 namespace {
@@ -36,31 +37,13 @@ void DhcpControl::setServerButtonsEnabled(bool enabled) {
   m_buttons.btnPXE.enabled = enabled;
 }
 
-QString DhcpControl::dhcpExe() const { return m_kmod.getTempDir() + "ovl_dhcp.exe"; }
+QString DhcpControl::dhcpExe() const { return m_kmod.runFolder().path() + "ovl_dhcp.exe"; }
 
 void DhcpControl::stopChild(ChildProcess& child) {
   if (child.running()) child.terminate();
   do {
     sleepMs(500);
   } while (child.running());
-}
-
-void DhcpControl::writeFile(const QString& path, const QByteArray& content, bool executable) {
-  // Removed first: the old program file may still be mapped by an ending process.
-  if (QFile::exists(path)) QFile::remove(path);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
-      !file.flush()) {
-    throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-  }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-  }
-  if (executable && !file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                         QFileDevice::ExeOther)) {
-    throw std::runtime_error("cannot make " + path.toStdString() + " runnable");
-  }
 }
 
 void DhcpControl::btnDHCPClick() {
@@ -79,8 +62,10 @@ void DhcpControl::btnDHCPClick() {
     caption = kOn;
   } else {
     killTask(QStringLiteral("ovl_dhcp.exe"));
-    writeFile(withExtension(program, ".ini"), dhcpIniText(m_settings, m_buttons.btnPXE.tag == 1), false);
-    writeFile(program, m_programBytes ? m_programBytes() : QByteArray(), true);
+    RunFolder& folder = m_kmod.runFolder();
+    const QString user = m_kmod.jtwMod ? dhcpServiceUser(m_kmod.jtwMod->settingsPath()) : QString();
+    folder.writeFile(QStringLiteral("ovl_dhcp.ini"), dhcpIniText(m_settings, m_buttons.btnPXE.tag == 1, user));
+    folder.writeProgram(QStringLiteral("ovl_dhcp.exe"), m_programBytes ? m_programBytes() : QByteArray());
     m_prcDHCP.start(program, {QStringLiteral("-v")});
     caption = kOff;
   }

@@ -1,5 +1,5 @@
 // The DHCP and network boot buttons of the main window as plain state: btnDHCPClick and
-// btnPXEClick start and stop ovl_dhcp.exe (written into the TEMP folder with its INI) and
+// btnPXEClick start and stop ovl_dhcp.exe (written into the console's run folder with its INI) and
 // ovl_tftpd.exe (from the console folder), and keep the captions, Tags and Enabled flags.
 #pragma once
 
@@ -47,7 +47,7 @@ class DhcpControl {
   std::function<void(int)> sleepMs;
   std::function<void(const QString&)> killTask;
 
-  // TEMP folder + "ovl_dhcp.exe".
+  // Run folder + "ovl_dhcp.exe" (throws when the run folder cannot be made).
   QString dhcpExe() const;
 
   // Both handlers catch nothing: a file that cannot be written or a program that cannot be
@@ -60,7 +60,6 @@ class DhcpControl {
 
  private:
   void stopChild(ChildProcess& child);
-  void writeFile(const QString& path, const QByteArray& content, bool executable);
 
   TKMod& m_kmod;
   Prompter& m_prompter;

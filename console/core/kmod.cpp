@@ -1,9 +1,10 @@
-// TKMod's set-up and its debug-log entry.
+// TKMod's set-up, its run folder and its debug-log entry.
 #include "console/core/kmod.h"
 
 #include <QCoreApplication>
 
 #include "common/log.h"
+#include "console/core/run_folder.h"
 
 namespace console {
 
@@ -22,6 +23,11 @@ void TKMod::setConsoleFolder(const QString& folder) {
 void TKMod::setBatchTiming(int cycleMs, int maxCycles) {
   m_batchCycleMs = cycleMs;
   m_batchMaxCycles = maxCycles;
+}
+
+RunFolder& TKMod::runFolder() {
+  if (!m_runFolder) m_runFolder = std::make_unique<RunFolder>(getTempDir());
+  return *m_runFolder;
 }
 
 void TKMod::doLog(const QString& line) { common::doLog(line.toStdString()); }

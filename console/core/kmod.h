@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 namespace console {
 
+class RunFolder;
 class StartupTargets;
 class TjtwMod;
 
@@ -86,6 +89,11 @@ class TKMod : public QObject {
   // TEMP, else TMP, else TMPDIR, else /tmp; ending in "/".
   QString getTempDir();
 
+  // The console's private run folder, where it writes the address agent, the DHCP server with
+  // its INI and the lease file: made below $XDG_RUNTIME_DIR or getTempDir at the first call and
+  // removed with this module. Throws std::runtime_error when it cannot be made.
+  RunFolder& runFolder();
+
   // The trimmed text after the colon of the first line of `text` that begins with `key`.
   QString getStrValue(const QString& text, const QString& key);
 
@@ -104,6 +112,7 @@ class TKMod : public QObject {
   StartupTargets* m_targets = nullptr;
   int m_batchCycleMs = 500;
   int m_batchMaxCycles = 61;
+  std::unique_ptr<RunFolder> m_runFolder;
 };
 
 }  // namespace console

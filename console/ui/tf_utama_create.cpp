@@ -85,6 +85,12 @@ void TF_Utama::FormCreate() {
   F_DHCP = new TF_DHCP(m_prompter, this);
   F_DHCP->setMainButtons(m_btnDHCP, m_btnPXE);
   createDhcpControl();
+  // The private run folder of the agent and the DHCP server; a failure shows when they are written.
+  try {
+    KMod->runFolder();
+  } catch (const std::exception& e) {
+    sendDebug(QStringLiteral("Quill FormCreate Exception: ") + QString::fromUtf8(e.what()));
+  }
 
   m_vboxVMFound = false;
 

@@ -1,5 +1,6 @@
 // TF_Utama's handlers: the agent query, resources, the debug switch, the virtual machine, the
 // dialogs and closing; the switch targets of the start-up timer.
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,11 +12,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "console/core/address_agent.h"
 #include "console/core/ipc_server.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
-#include "console/core/trim.h"
 #include "console/core/unattended_prompter.h"
 #include "console/core/web_executor_box.h"
 #include "console/core/web_executor_switch.h"
@@ -26,18 +27,10 @@
 namespace console {
 QString TF_Utama::getLocalIPList() {
   try {
-    const QString path = KMod->getTempDir() + QStringLiteral("ovl_agent.exe");
-    KMod->deleteFileWait(path, 50);  // a copy left by an earlier run; the result does not matter
-    QFile agent(path);
-    if (!agent.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw std::runtime_error(agent.errorString().toStdString());
+    QBuffer agent;
+    agent.open(QIODevice::WriteOnly);
     saveResource(QStringLiteral("win32agent"), agent);
-    if (!agent.flush()) throw std::runtime_error(agent.errorString().toStdString());
-    agent.close();
-    agent.setPermissions(agent.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    const QByteArray output = KMod->runCapture('"' + path + QStringLiteral("\" ip"));
-    KMod->deleteFileWait(path, 50);
-    return trimControls(QString::fromUtf8(output));
+    return runAddressAgent(*KMod, agent.data());
   } catch (const std::exception& e) {
     sendDebug(QStringLiteral("Quill getLocalIPList Exception: ") + QString::fromUtf8(e.what()));
     return {};

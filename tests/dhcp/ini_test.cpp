@@ -15,7 +15,7 @@ const char* kBoot26 =
     "DHCPRange=192.168.1.64-192.168.1.126\nSubnetMask=255.255.255.192\nAddressTime=360\n"
     "NextServer=192.168.1.70\nTFTPServerName=192.168.1.70\nBootFileOption=pxelinux.0\n";
 
-const LaunchPlace kPlace{"veth0", "/tmp/x/ovl_dhcp.", "root"};
+const LaunchPlace kPlace{"veth0", "/tmp/x/ovl_dhcp.", "nobody", "nogroup"};
 
 TEST(DhcpIni, DhcpAloneGivesOneRangeWithoutBootOptions) {
   std::string error;
@@ -24,12 +24,13 @@ TEST(DhcpIni, DhcpAloneGivesOneRangeWithoutBootOptions) {
   EXPECT_EQ(formatIpv4(settings->listenAddress), "192.168.16.1");
   EXPECT_EQ(settings->leaseSeconds, 360u);
   EXPECT_FALSE(settings->nextServer);
+  EXPECT_EQ(settings->serviceUser, "");
   // The network address and the server's own address are not handed out.
   const std::vector<std::string> expected = {
       "--keep-in-foreground", "--conf-file=/dev/null", "--port=0", "--no-resolv", "--no-hosts",
-      "--pid-file", "--user=root", "--interface=veth0", "--bind-interfaces",
+      "--pid-file", "--user=nobody", "--interface=veth0", "--bind-interfaces",
       "--dhcp-leasefile=/tmp/x/ovl_dhcp.", "--dhcp-authoritative", "--log-facility=/dev/null",
-      "--dhcp-range=192.168.16.2,192.168.16.254,255.255.255.0,360"};
+      "--group=nogroup", "--dhcp-range=192.168.16.2,192.168.16.254,255.255.255.0,360"};
   EXPECT_EQ(dnsmasqArguments(*settings, kPlace), expected);
 }
 
@@ -44,6 +45,13 @@ TEST(DhcpIni, NetworkBootSplitsTheRangeAroundTheServerAndAddsBootOptions) {
       "--dhcp-range=192.168.1.71,192.168.1.126,255.255.255.192,360",
       "--dhcp-boot=pxelinux.0,,192.168.1.70", "--dhcp-option-force=66,192.168.1.70"};
   EXPECT_EQ(tail, expected);
+}
+
+TEST(DhcpIni, ServiceSectionNamesTheUser) {
+  std::string error;
+  auto settings = parseIni(std::string(kDhcpOnly24) + "[SERVICE]\r\nUser=dhcpd\r\n", error);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->serviceUser, "dhcpd");
 }
 
 TEST(DhcpIni, RefusesWhatDoesNotDescribeOneService) {
@@ -70,6 +78,8 @@ TEST(DhcpIni, RefusesWhatDoesNotDescribeOneService) {
       {"[DNS]\nx=1\n", "unknown section"},
       {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "BootFileOption=a,b\n", "plain file name"},
       {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "NextServer=192.168.16.1\n", "without BootFileOption"},
+      {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "[SERVICE]\nUser=a b\n", "not a plain name"},
+      {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "[SERVICE]\nGroup=root\n", "unknown entry"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 200));

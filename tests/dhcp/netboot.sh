@@ -7,14 +7,22 @@
 #                                      pxelinux.0, which prints a marker on the serial line
 # STAGE holds ovl_dhcp.exe and ovl_tftpd.exe; LISTENER is boot_status_listener (the window that
 # counts the boot file server's reports), which this script starts beside both servers.
-#   netboot.sh MODE STAGE VIEWER console   the console ovl4_quill itself (offscreen, on a copy of
+#   netboot.sh MODE STAGE VIEWER console [PLANT SITESIM]
+#                                      the console ovl4_quill itself (offscreen, on a copy of
 #                                      STAGE, started with --dhcp ... --pxe) starts both servers;
 #                                      its PXE labels are read from its debug lines, which VIEWER
-#                                      (vordebugger) prints.
+#                                      (vordebugger) prints. With PLANT (file, folder or symlink)
+#                                      a second account (nobody) first keeps one of that kind at
+#                                      every name the console once wrote in TEMP, and the console
+#                                      also switches the web executor on against SITESIM (the
+#                                      site exam server simulator): all three must start
+#                                      unattended, and nothing of nobody's is written or followed.
+# In every mode dnsmasq must run as nobody; with udhcpc its lease file must hold the client's
+# lease. OVL_NETBOOT_KEEP=1 keeps the work folder for a look afterwards.
 # Exits 77 (skip) where it cannot run, with the reason.
 # Prints the figures: time to the first lease, time to the marker, granted and refused requests.
 set -euo pipefail
-mode=$1 stage=$2 listener=$3 driver=${4:-direct}
+mode=$1 stage=$2 listener=$3 driver=${4:-direct} plant=${5:-} sitesim=${6:-}
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root to make network namespaces"
@@ -28,6 +36,8 @@ case $mode in
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 [ "$driver" != console ] || [ -x "$stage/ovl4_quill" ] || skip "the console is not staged in $stage"
+[ -z "$plant" ] || getent passwd nobody >/dev/null || skip "there is no account nobody to plant files with"
+[ -z "$sitesim" ] || command -v curl >/dev/null || skip "curl is not installed"
 
 id=$$
 srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
@@ -40,7 +50,7 @@ cleanup() {
   wait 2>/dev/null || true
   ip netns del "$srv" 2>/dev/null || true
   ip netns del "$cli" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${OVL_NETBOOT_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 ip netns add "$srv" 2>/dev/null || skip "network namespaces are not permitted here (ip netns add failed)"
@@ -68,6 +78,25 @@ fi
 mkdir -p "$work/console/pxe" "$work/temp"
 if [ "$driver" = console ]; then
   cp -a "$stage/." "$work/console/"
+  # taskkill that ends only this run's programs (their argv[0] lies below $work), so that other
+  # tests' servers of the same names live on.
+  rm -f "$work/console/taskkill"
+  cat >"$work/console/taskkill" <<SCRIPT
+#!/bin/bash
+name=; sig=TERM; prev=
+for a in "\$@"; do
+  case \$a in /F|/f) sig=KILL ;; esac
+  case \$prev in /IM) name=\$a ;; /fi) name=\${a##* } ;; esac
+  prev=\$a
+done
+for d in /proc/[0-9]*; do
+  argv0=
+  { IFS= read -r -d '' argv0 <"\$d/cmdline"; } 2>/dev/null
+  case \$argv0 in "$work"/*) [ "\${argv0##*/}" = "\$name" ] && kill -\$sig "\${d#/proc/}" 2>/dev/null ;; esac
+done
+exit 0
+SCRIPT
+  chmod 755 "$work/console/taskkill"
 else
   cp "$stage/ovl_tftpd.exe" "$work/console/"
   cp "$stage/ovl_dhcp.exe" "$work/temp/"
@@ -85,6 +114,25 @@ printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker
 [ "$driver" = console ] || printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
   $server $server $server >"$work/temp/ovl_dhcp.ini"
 
+# A second account keeps a file, folder or link at every name the console once wrote in TEMP
+# (TEMP shared and sticky, as /tmp is); the links point at a file of root's.
+planted_names="ovl_agent.exe ovl_dhcp.exe ovl_dhcp.ini ovl_dhcp. ovl_dhcp.htm"
+if [ -n "$plant" ]; then
+  chmod 711 "$work"
+  chmod 1777 "$work/temp"
+  printf 'root only\n' >"$work/victim"
+  for name in $planted_names; do
+    case $plant in
+      file) setpriv --reuid=65534 --regid=65534 --clear-groups sh -c \
+              'printf "#!/bin/sh\necho 6.6.6.6\n" >"$1" && chmod 777 "$1"' - "$work/temp/$name" ;;
+      folder) setpriv --reuid=65534 --regid=65534 --clear-groups mkdir -m 777 "$work/temp/$name" ;;
+      symlink) setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/victim" "$work/temp/$name" ;;
+      *) echo "unknown plant $plant"; exit 2 ;;
+    esac
+  done
+  planted=$(cd "$work/temp" && stat -c '%n %U %F %s' $planted_names)
+fi
+
 now_ms() { date +%s%3N; }
 touch "$work/dhcp.err"
 if [ "$driver" = console ]; then
@@ -93,8 +141,16 @@ if [ "$driver" = console ]; then
   ip netns exec "$srv" "$listener" | sed -un 's/^.*Quill PXE OK=\(.*\) Err=\(.*\) Ping=\(.*\)$/granted=\1 refused=\2 last=\3/p' \
     >"$work/counts" & pids+=($!)
   sleep 0.2
-  ip netns exec "$srv" env QT_QPA_PLATFORM=offscreen TEMP="$work/temp" OVL_QUILL_DEBUG=1 \
-    "$work/console/ovl4_quill" --dhcp $server 192.168.16.0 24 --pxe >"$work/console.log" 2>&1 & pids+=($!)
+  web=()
+  if [ -n "$sitesim" ]; then
+    # The site exam server simulator inside the server's namespace; the web executor on port 8080.
+    ip netns exec "$srv" "$sitesim" --port 18416 >"$work/sitesim.log" 2>&1 & pids+=($!)
+    web=(--server 127.0.0.1 --port 18416 --jtweb 8080)
+  fi
+  # Without XDG_RUNTIME_DIR the console's run folder lies in TEMP, among the planted names.
+  ip netns exec "$srv" env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen TEMP="$work/temp" OVL_QUILL_DEBUG=1 \
+    "$work/console/ovl4_quill" --dhcp $server 192.168.16.0 24 --pxe "${web[@]}" >"$work/console.log" 2>&1 &
+  console_pid=$!; pids+=($console_pid)
   launched=$(now_ms)
   # The first line comes when btnPXEClick has started both servers (labels reset to "---").
   until [ -s "$work/counts" ]; do
@@ -122,6 +178,41 @@ done
 
 fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1; }
 
+# dnsmasq (in ovl_dhcp.exe's process) gave up root for nobody once its socket and lease file were open.
+uid=
+for _ in $(seq 20); do
+  uid=$(awk '/^Uid:/ { print $2 }' /proc/$dhcp_pid/status 2>/dev/null)
+  [ "$uid" = 65534 ] && break
+  sleep 0.1
+done
+[ "$uid" = 65534 ] || fail "dnsmasq runs as uid $uid, not nobody"
+if [ "$driver" = console ]; then
+  run_folder=$(dirname "$(tr '\0' '\n' </proc/$dhcp_pid/cmdline | head -n 1)")
+  [ "$(stat -c '%a %u' "$run_folder")" = "700 0" ] || fail "run folder $run_folder is $(stat -c '%a %u' "$run_folder")"
+  lease_file=$run_folder/ovl_dhcp.
+else
+  lease_file=$work/temp/ovl_dhcp.
+fi
+
+# What nobody planted is as it was, and root's file behind the links was not written.
+check_planted() {
+  [ -z "$plant" ] && return 0
+  [ "$(cat "$work/victim")" = "root only" ] || fail "root's file was written: $(cat "$work/victim")"
+  now=$(cd "$work/temp" && stat -c '%n %U %F %s' $planted_names)
+  [ "$now" = "$planted" ] || fail "planted names changed: $now"
+}
+check_planted
+if [ -n "$sitesim" ]; then
+  # The web executor started after DHCP and the boot server, from the same command line.
+  for _ in $(seq 100); do
+    ip netns exec "$srv" curl -s -m 2 -o "$work/ident" -w '%{http_code}' 'http://127.0.0.1:8080/?mod=ident' 2>/dev/null |
+      grep -q 200 && break
+    sleep 0.2
+  done
+  grep -q vorOvlObj "$work/ident" 2>/dev/null || fail "the web executor did not start: $(cat "$work/console.log")"
+  echo "web executor: answers /?mod=ident"
+fi
+
 if [ "$mode" = udhcpc ]; then
   cat >"$work/lease.sh" <<SCRIPT
 #!/bin/sh
@@ -147,6 +238,20 @@ SCRIPT
   for _ in $(seq 50); do last=$(tail -n 1 "$work/counts"); [ "$last" = "$want" ] && break; sleep 0.1; done
   [ "$last" = "$want" ] || fail "counters: $last"
   echo "figures: first lease after ${lease_ms} ms; boot file requests: $last"
+  for _ in $(seq 50); do grep -q " $ip " "$lease_file" 2>/dev/null && break; sleep 0.1; done
+  grep -q " $ip " "$lease_file" || fail "the lease of $ip is not in $lease_file"
+  echo "lease file: $(cat "$lease_file")"
+  check_planted
+  if [ "$driver" = console ]; then
+    # Ended as run.sh ends it: the run folder goes with the console.
+    kill -TERM "$console_pid"
+    for _ in $(seq 100); do kill -0 "$console_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$console_pid" 2>/dev/null && fail "the console did not end on SIGTERM"
+    [ ! -e "$run_folder" ] || fail "the run folder $run_folder outlived the console"
+    check_planted
+    echo "PASS"
+    exit 0
+  fi
   # Ending the program by its name ends the DHCP service.
   ip netns exec "$srv" "$stage/taskkill" /IM ovl_dhcp.exe /F >/dev/null 2>&1 || true
   sleep 0.3

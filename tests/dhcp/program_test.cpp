@@ -2,6 +2,7 @@
 // a non-zero exit, and starts nothing.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,10 +85,26 @@ TEST_F(DhcpProgram, PlanKeepsItsOwnNameAndFindsTheInterfaceAndLeaseFileBesideIt)
   EXPECT_TRUE(has("--interface=lo"));
   EXPECT_TRUE(has("--dhcp-leasefile=" + (m_folder / "ovl_dhcp.").string()));
 
+  // Root's dnsmasq drops to nobody; anyone else's stays who it is.
+  EXPECT_TRUE(has(::geteuid() == 0 ? "--user=nobody" : "--user=" + std::string(::getpwuid(::geteuid())->pw_name)));
+
   // Without dnsmasq on the search path the plan is a refusal.
   LaunchPlan missing = planLaunch("ovl_dhcp.exe", {"-v"}, m_program.string(), m_folder.string());
   EXPECT_NE(missing.error.find("dnsmasq is not installed"), std::string::npos);
   EXPECT_TRUE(missing.argv.empty());
+}
+
+TEST_F(DhcpProgram, ServiceSectionChoosesTheUserAndAnUnknownOneIsRefused) {
+  writeIni(std::string(kLoopbackIni) + "[SERVICE]\r\nUser=root\r\n");
+  LaunchPlan plan = planLaunch("ovl_dhcp.exe", {"-v"}, m_program.string(), dnsmasqSearchPath());
+  ASSERT_EQ(plan.error, "");
+  EXPECT_NE(std::find(plan.argv.begin(), plan.argv.end(), "--user=root"), plan.argv.end());
+  EXPECT_NE(std::find(plan.argv.begin(), plan.argv.end(), "--group=root"), plan.argv.end());
+
+  writeIni(std::string(kLoopbackIni) + "[SERVICE]\r\nUser=ovl-no-such-user\r\n");
+  auto [code, err] = run("-v");
+  EXPECT_NE(code, 0);
+  EXPECT_NE(err.find("no user named ovl-no-such-user"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
@@ -69,6 +70,7 @@ class ConsoleProcess : public ::testing::Test {
     if (m_console && m_console->running()) ::kill(m_console->pid(), SIGKILL);
     m_console.reset();
     for (int pid : treeProcesses()) ::kill(pid, SIGKILL);
+    ::unsetenv("TEMP");  // the folder goes with this test's tree; the next test makes its own
   }
 
   std::string webServerFolder() const { return root.consoleFolder() + "/jtweb/win32"; }
@@ -80,6 +82,7 @@ class ConsoleProcess : public ::testing::Test {
   void startConsole(const std::vector<std::string>& arguments) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("TEMP", tempFolder().c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");  // the console's run folder below TEMP, where the tests look
     ::setenv("OVL_DESKTOP", ("quill-process-" + std::to_string(::getpid())).c_str(), 1);
     std::vector<std::string> argv{root.consoleFolder() + "/ovl4_quill"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -169,6 +172,38 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
   EXPECT_TRUE(waitFor([&] { return treeProcesses().empty(); }, 5s)) << "lighttpd outlived the console";
   EXPECT_FALSE(fs::exists(root.webRoot() + "/tmp/jtsignal/ident.cache"));
   EXPECT_EQ(testsupport::httpRequest(webPort, "GET", "/?mod=ident", {}, {}, 2000).status, 0);
+}
+
+// Whether the process has a handler for SIGTERM (its SigCgt mask in /proc).
+bool catchesSigterm(int pid) {
+  const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:\t");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + 8, 16), nullptr, 16) >> (SIGTERM - 1)) & 1;
+}
+
+TEST_F(ConsoleProcess, KeepsItsFilesInAPrivateRunFolderThatGoesWithIt) {
+  startConsole({});
+  std::vector<fs::path> folders;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        folders.clear();
+        for (const auto& entry : fs::directory_iterator(tempFolder())) folders.push_back(entry.path());
+        return !folders.empty();
+      },
+      20s))
+      << "no run folder in TEMP; console output:\n" << testsupport::readFile(consoleLog());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].filename().string().rfind("ovl4_quill-", 0), 0u) << folders[0];
+  struct stat info {};
+  ASSERT_EQ(::lstat(folders[0].c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  // SIGTERM before the console catches it would end it without its close steps.
+  ASSERT_TRUE(waitFor([&] { return catchesSigterm(m_console->pid()); }, 20s));
+  ASSERT_TRUE(endConsole()) << "the console did not end on SIGTERM";
+  EXPECT_FALSE(fs::exists(folders[0])) << "the run folder outlived the console";
 }
 
 // A UDP socket bound to 0.0.0.0:port; invalid when the port is taken.

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "console/core/dhcp_control.h"
+#include "console/core/run_folder.h"
 #include "tests/console/support/fake_child_process.h"
 #include "tests/console/support/scripted_prompter.h"
 
@@ -35,7 +36,7 @@ class DhcpControlTest : public ::testing::Test {
   void TearDown() override { qunsetenv("TEMP"); }
 
   QByteArray ini() {
-    QFile file(temp.path() + "/ovl_dhcp.ini");
+    QFile file(kmod.runFolder().path() + "ovl_dhcp.ini");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
   }
   // Both buttons as "caption/tag/enabled", then whether the settings button is enabled.
@@ -67,23 +68,38 @@ TEST_F(DhcpControlTest, IniForDhcpAloneAndWithNetworkBoot) {
   EXPECT_THROW(dhcpIniText({"192.168.16.1", {}}, false), std::invalid_argument);
 }
 
+TEST_F(DhcpControlTest, OperatorsDhcpUserGoesIntoTheIni) {
+  EXPECT_TRUE(dhcpIniText(k24, true, "dhcpd").endsWith("BootFileOption=pxelinux.0\r\n[SERVICE]\r\nUser=dhcpd\r\n"));
+  for (const char* bad : {"a b", "x\r\nNextServer=1.2.3.4", "a,b"})
+    EXPECT_THROW(dhcpIniText(k24, false, bad), std::invalid_argument) << bad;
+
+  const QString conf = temp.path() + "/ovl4_quill.conf";
+  EXPECT_EQ(dhcpServiceUser(conf), "");  // no file
+  QFile file(conf);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[httpd]\nserver.bind = \"127.0.0.1\"\n[dhcp]\nuser = dhcpd\n");
+  file.close();
+  EXPECT_EQ(dhcpServiceUser(conf), "dhcpd");
+}
+
 TEST_F(DhcpControlTest, DhcpStartWritesIniAndRunnableProgramThenStopRemovesThem) {
   control.btnDHCPClick();
   EXPECT_EQ(state(), "Nonaktifkan/1/on Aktifkan/0/on noset");
   EXPECT_EQ(killed, QStringList{"ovl_dhcp.exe"});
   EXPECT_EQ(ini().count("\r\n"), 8);
-  QString exe = temp.path() + "/ovl_dhcp.exe";
+  const QString folder = kmod.runFolder().path();
+  QString exe = folder + "ovl_dhcp.exe";
   EXPECT_EQ(dhcp.program, exe);
   EXPECT_EQ(dhcp.arguments, QStringList{"-v"});
   EXPECT_TRUE(QFileInfo(exe).isExecutable());
 
   // Files that the server may leave beside itself go too; other files stay.
-  for (const char* name : {"ovl_dhcp.htm", "ovl_dhcp.", "ovl_dhcp.log"}) QFile(temp.path() + "/" + name).open(QIODevice::WriteOnly);
+  for (const char* name : {"ovl_dhcp.htm", "ovl_dhcp.", "ovl_dhcp.log"}) QFile(folder + name).open(QIODevice::WriteOnly);
   control.btnDHCPClick();
   EXPECT_EQ(state(), "Aktifkan/0/on Aktifkan/0/on set");
   EXPECT_EQ(dhcp.terminations, 1);
   EXPECT_EQ(sleeps, QList<int>{500});
-  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"ovl_dhcp.log"});
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"ovl_dhcp.log"});
 }
 
 TEST_F(DhcpControlTest, StopWaitsForAChildThatEndedByItselfWithoutTerminating) {
@@ -177,9 +193,9 @@ TEST_F(DhcpControlTest, FailuresKeepTheButtonsAsTheyWereAndDisabled) {
   EXPECT_EQ(state(), "Aktifkan/0/on Aktifkan/0/on set");
   EXPECT_FALSE(dhcp.alive);
 
-  // An INI that cannot be written (the TEMP folder is gone): nothing is started.
+  // An INI that cannot be written (the run folder is gone): nothing is started.
   tftp.failStart = false;
-  qputenv("TEMP", (temp.path() + "/missing").toUtf8());
+  ASSERT_TRUE(QDir(kmod.runFolder().path()).removeRecursively());
   int starts = dhcp.starts;
   EXPECT_THROW(control.btnDHCPClick(), std::runtime_error);
   EXPECT_EQ(dhcp.starts, starts);
@@ -222,7 +238,7 @@ TEST(DhcpControlChildren, RealProgramsStartAndStop) {
   EXPECT_FALSE(dhcp.running());
   EXPECT_FALSE(tftp.running());
   EXPECT_EQ(prompter.asked.size(), 1u);
-  EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(kmod.runFolder().path()).entryList(QDir::Files).isEmpty());
   qunsetenv("TEMP");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -52,6 +53,7 @@ class MainWindowDhcp : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(temp.isValid());
     qputenv("TEMP", temp.path().toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");  // the window's run folder below TEMP, where runFile finds it
     qputenv("OVL_DESKTOP", QByteArray("quill-dhcp-") + QByteArray::number(QCoreApplication::applicationPid()));
   }
   void TearDown() override { qunsetenv("TEMP"); }
@@ -74,8 +76,13 @@ class MainWindowDhcp : public testing::Test {
     };
     return one("btnDHCP") + " " + one("btnPXE") + (button(window, "btnSetDHCP")->isEnabled() ? " set" : " noset");
   }
+  // A file of the window's run folder (the one folder ovl4_quill-* below TEMP).
+  QString runFile(const QString& name) {
+    const QStringList folders = QDir(temp.path()).entryList({"ovl4_quill-*"}, QDir::Dirs);
+    return folders.size() == 1 ? temp.filePath(folders[0] + "/" + name) : QString("(no run folder)");
+  }
   int iniLines() {
-    QFile file(temp.filePath("ovl_dhcp.ini"));
+    QFile file(runFile("ovl_dhcp.ini"));
     return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("\r\n")) : 0;
   }
   static void pumpUntil(const std::function<bool()>& done, int ms = 5000) {
@@ -122,7 +129,7 @@ TEST_F(MainWindowDhcp, FourStatesThroughBothButtons) {
     EXPECT_EQ(dhcp.alive, step.dhcpRuns);
     EXPECT_EQ(tftp.alive, step.tftpRuns);
     EXPECT_EQ(iniLines(), step.iniLines);
-    EXPECT_EQ(QFile::exists(temp.filePath("ovl_dhcp.exe")), step.dhcpRuns);
+    EXPECT_EQ(QFile::exists(runFile("ovl_dhcp.exe")), step.dhcpRuns);
     EXPECT_EQ(static_cast<int>(prompter.asked.size()), step.boxes);
   }
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -133,7 +140,7 @@ TEST_F(MainWindowDhcp, FourStatesThroughBothButtons) {
 
   // The children as the window started them: the DHCP program from the carried resource with
   // "-v", the boot file server from the console folder with this window's handle.
-  EXPECT_EQ(dhcp.program, temp.filePath("ovl_dhcp.exe"));
+  EXPECT_EQ(dhcp.program, runFile("ovl_dhcp.exe"));
   EXPECT_EQ(dhcp.arguments, QStringList{"-v"});
   EXPECT_EQ(tftp.program, window.KMod->consoleFolder() + "ovl_tftpd.exe");
   EXPECT_EQ(tftp.arguments, QStringList{QString::number(window.mainWindowHandle())});
@@ -150,14 +157,14 @@ TEST_F(MainWindowDhcp, EachStartWritesTheDialogsCurrentValues) {
   window.F_DHCP->edCIDR()->setText("26");
   ASSERT_EQ(window.F_DHCP->validate(), "");
   button(window, "btnPXE")->click();
-  QFile ini(temp.filePath("ovl_dhcp.ini"));
+  QFile ini(runFile("ovl_dhcp.ini"));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_EQ(ini.readAll(),
             "[LISTEN_ON]\r\n192.168.16.1\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n"
             "DHCPRange=192.168.16.0-192.168.16.62\r\nSubnetMask=255.255.255.192\r\nAddressTime=360\r\n"
             "NextServer=192.168.16.1\r\nTFTPServerName=192.168.16.1\r\nBootFileOption=pxelinux.0\r\n");
   // The program file is the carried DHCP launcher, runnable.
-  QFile program(temp.filePath("ovl_dhcp.exe"));
+  QFile program(runFile("ovl_dhcp.exe"));
   ASSERT_TRUE(program.open(QIODevice::ReadOnly));
   EXPECT_TRUE(program.read(4) == "\x7f" "ELF");
   EXPECT_TRUE(program.permissions() & QFileDevice::ExeOwner);
@@ -227,8 +234,8 @@ TEST_F(MainWindowDhcp, ClosingStopsBothServersWithoutABox) {
   EXPECT_EQ(tftp.terminations, 1);
   EXPECT_FALSE(dhcp.alive || tftp.alive);
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_FALSE(QFile::exists(temp.filePath("ovl_dhcp.exe")));
-  EXPECT_FALSE(QFile::exists(temp.filePath("ovl_dhcp.ini")));
+  EXPECT_FALSE(QFile::exists(runFile("ovl_dhcp.exe")));
+  EXPECT_FALSE(QFile::exists(runFile("ovl_dhcp.ini")));
 }
 
 // Real boot status messages to the window's endpoint and real IPC texts: the labels count, the

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "console/core/ipc_server.h"
+#include "console/core/kmod.h"
+#include "console/core/run_folder.h"
 #include "console/core/version.h"
 #include "tests/console/ui/recording_window.h"
 
@@ -215,17 +217,17 @@ TEST_F(MainWindow, LocalAddressesFromTheCarriedAgent) {
   agent.start(QStringLiteral(OVL_STAGE_DIR "/ovl_agent.exe"), {"ip"});
   ASSERT_TRUE(agent.waitForFinished(5000));
   EXPECT_EQ(list, QString::fromUtf8(agent.readAllStandardOutput()).trimmed());
-  EXPECT_FALSE(QFile::exists(temp.filePath("ovl_agent.exe")));  // deleted after the run
+  EXPECT_FALSE(QFile::exists(window.KMod->runFolder().path() + "ovl_agent.exe"));  // deleted after the run
+  EXPECT_TRUE(QDir(temp.path()).entryList({"ovl_agent.exe"}, QDir::AllEntries | QDir::System).isEmpty());
   qunsetenv("TEMP");
 }
 
 TEST_F(MainWindow, AgentThatCannotBeWrittenGivesEmptyListAndADebugLine) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   window.findChild<QCheckBox*>("cbxDebug")->setChecked(true);
-  qputenv("TEMP", "/nonexistent/ovl-temp");
+  ASSERT_TRUE(QDir(window.KMod->runFolder().path()).removeRecursively());
   QString list = "unset";
   const auto lines = viewerLines(300, [&] { list = window.getLocalIPList(); });
-  qunsetenv("TEMP");
   EXPECT_EQ(list, "");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].data.rfind("Quill getLocalIPList Exception: ", 0), 0u) << lines[0].data;
