@@ -20,14 +20,6 @@ after(async () => {
   if (site) await site.stop();
 });
 
-async function login(page, id, code) {
-  await page.goto(site.base + '/');
-  await page.waitForSelector('#ajxform input[name=id_login]');
-  await page.fill('input[name=id_login]', id);
-  await page.fill('input[name=kvalid]', code);
-  await page.click('#btn_login');
-}
-
 async function goto(page, question) {
   await page.click(`#jtwnav button[data-q="${question}"]`);
   await page.waitForSelector(`#jtwnav button.current[data-q="${question}"]`);
@@ -44,7 +36,7 @@ test('pictures show what their questions ask and the recording plays', { timeout
   page.setDefaultTimeout(15000);
 
   await t.test('the pattern question and the graphs as options', async () => {
-    await login(page, 'P0001', 'ABC123');
+    await h.login(page, site.base, 'P0001', 'ABC123');
     await page.click('#mpltd0');
     await page.click('#btn_mulai');
     await page.waitForSelector('#jtwsoal .jtwopt');
@@ -64,7 +56,7 @@ test('pictures show what their questions ask and the recording plays', { timeout
   await t.test('the recording question has a player that plays its clip', async () => {
     const other = await h.openPage(browser);
     other.page.setDefaultTimeout(15000);
-    await login(other.page, 'P0002', 'XYZ789');  // an auto-saved exam of the subject with the recording
+    await h.login(other.page, site.base, 'P0002', 'XYZ789');  // an auto-saved exam of the subject with the recording
     await other.page.waitForSelector('#jtwresume', { state: 'visible' });
     await other.page.click('#btn_resume');
     await other.page.waitForSelector('#jtwsoal .jtwopt');
