@@ -17,7 +17,8 @@ endfunction()
 # the tests link, with the libraries named after `output`; main.cpp makes the program, staged into
 # the document root as `output`. lighttpd starts it anew for every request, and loading shared
 # libraries was most of its start-up time: it is linked whole (static), so the dynamic loader has
-# nothing to do.
+# nothing to do. Linker warnings fail its link: the one a static link gives is about functions
+# (getaddrinfo, getpwnam...) that would load the build machine's NSS modules at run time.
 function(ovl_cgi_program target output)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -26,7 +27,7 @@ function(ovl_cgi_program target output)
   target_link_libraries(${target}_lib PUBLIC ${ARGN})
   add_executable(${target} main.cpp)
   target_link_libraries(${target} PRIVATE ${target}_lib)
-  target_link_options(${target} PRIVATE -static)
+  target_link_options(${target} PRIVATE -static -Wl,--fatal-warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
   ovl_stage_program(${target} jtweb/win32/htdocs/${output})
 endfunction()

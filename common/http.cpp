@@ -2,12 +2,12 @@
 // overall deadline per call, and the debug lines that tell what each call came to.
 #include "common/http.h"
 
+#include "common/host_address.h"
 #include "common/http_url.h"
 #include "common/log.h"
 #include "common/profile.h"
 #include "common/text.h"
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -80,14 +80,18 @@ std::optional<Reply> exchange(http::verb verb, const std::string& url, const std
 
   asio::io_context ioc;
   const auto deadline = std::chrono::steady_clock::now() + httpTimeout();
-  beast::error_code ec;
-  tcp::resolver resolver(ioc);
-  const auto endpoints = resolver.resolve(host, port, ec);
-  if (ec) return std::nullopt;
+  const std::optional<asio::ip::address> address = hostAddress(host);
+  if (!address) {
+    doLog(std::string(logPrefix()) + "Cannot resolve " + host + ": an IP address or a name in " + kHostsFile +
+          " is needed");
+    return std::nullopt;
+  }
+  const tcp::endpoint endpoint(*address, static_cast<unsigned short>(parseWholeNumber(port).value_or(0)));
 
+  beast::error_code ec;
   beast::tcp_stream stream(ioc);
   stream.expires_at(deadline);
-  ec = runToEnd(ioc, [&](auto handler) { stream.async_connect(endpoints, handler); });
+  ec = runToEnd(ioc, [&](auto handler) { stream.async_connect(endpoint, handler); });
   if (ec) return std::nullopt;
 
   http::request<http::string_body> request{verb, target, 11};

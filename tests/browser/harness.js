@@ -197,6 +197,15 @@ async function openPage(browser) {
   return { context, page, errors, replies };
 }
 
+// Opens the site's page and posts the login form with a participant's login and code.
+async function login(page, base, id, code) {
+  await page.goto(base + '/');
+  await page.waitForSelector('#ajxform input[name=id_login]');
+  await page.fill('input[name=id_login]', id);
+  await page.fill('input[name=kvalid]', code);
+  await page.click('#btn_login');
+}
+
 function screenshotPath(name) {
   fs.mkdirSync(outputDir, { recursive: true });
   return path.join(outputDir, name);
@@ -210,4 +219,4 @@ async function secondsLeft(page) {
   return Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]);
 }
 
-module.exports = { startSite, launchBrowser, openPage, screenshotPath, secondsLeft, outputDir };
+module.exports = { startSite, launchBrowser, openPage, login, screenshotPath, secondsLeft, outputDir };

@@ -19,14 +19,6 @@ after(async () => {
   if (site) await site.stop();
 });
 
-async function login(page, id, code) {
-  await page.goto(site.base + '/');
-  await page.waitForSelector('#ajxform input[name=id_login]');
-  await page.fill('input[name=id_login]', id);
-  await page.fill('input[name=kvalid]', code);
-  await page.click('#btn_login');
-}
-
 async function choose(page, question, option) {
   await page.click(`#jtwnav button[data-q="${question}"]`);
   await page.click(`#jtwsoal .jtwopt[data-opt="${option}"]`);
@@ -36,7 +28,7 @@ async function choose(page, question, option) {
 test('a practice runs from the practice file and shows an unscored result', { timeout: 60000 }, async () => {
   const { page, errors } = await h.openPage(browser);
   page.setDefaultTimeout(15000);
-  await login(page, 'P0001', 'ABC123');
+  await h.login(page, site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
   // On this platform the identity step hides tool button 18 and narrows the toolbar by 35 pixels.
   assert.equal(await page.isVisible('#virtui_btn18'), false);
@@ -74,7 +66,7 @@ test('a practice runs from the practice file and shows an unscored result', { ti
 test('an auto-saved exam is offered at login and resumes with its answers', { timeout: 60000 }, async () => {
   const { page, errors } = await h.openPage(browser);
   page.setDefaultTimeout(15000);
-  await login(page, 'P0002', 'XYZ789');
+  await h.login(page, site.base, 'P0002', 'XYZ789');
   await page.waitForSelector('#jtwresume', { state: 'visible' });
   await page.click('#btn_resume');
   await page.waitForSelector('#jtwsoal .jtwopt');
@@ -91,7 +83,7 @@ test('the count-down ends a practice when its time is up', { timeout: 60000 }, a
   const { page, errors } = await h.openPage(browser);
   page.setDefaultTimeout(15000);
   await page.clock.install();
-  await login(page, 'P0001', 'ABC123');
+  await h.login(page, site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
   await page.click('#btn_latihan');
   await page.waitForSelector('#jtwsoal .jtwopt');

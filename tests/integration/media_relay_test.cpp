@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBank = std::string(OVL_SOURCE_DIR) + "/tools/sitesim/bank";
+const std::string kBank = OVL_SAMPLE_BANK;
 const std::string kSiteKey = "b7Qe92LxT4mZ";
 
 std::string subjectText(const std::string& file) { return readFile(kBank + "/" + file); }

@@ -79,7 +79,7 @@ std::string makeCrowdBank(int count) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / ("crowdbank-" + std::to_string(::getpid()))).string();
   fs::remove_all(folder);
-  fs::copy(std::string(OVL_SOURCE_DIR) + "/tools/sitesim/bank", folder, fs::copy_options::recursive);
+  fs::copy(OVL_SAMPLE_BANK, folder, fs::copy_options::recursive);
   boost::json::array participants = boost::json::parse(readFile(folder + "/participants.json")).as_array();
   for (int i = 0; i < count; ++i) {
     participants.push_back({{"login", "P" + std::to_string(1000 + i)},

@@ -228,16 +228,17 @@ TEST_F(ProtocolTest, ResumeProofOfTheSeededAutosaveAndUnknownTicket) {
 
 TEST_F(ProtocolTest, MediaInBothUrlForms) {
   const std::string png = bankFile("media/mtk2024/pola.png");
-  const std::string mp3 = bankFile("media/ipa2024/suara.mp3");
+  const std::string wav = bankFile("media/ipa2024/suara.wav");
   ASSERT_EQ(png.substr(1, 3), "PNG");
+  ASSERT_EQ(wav.substr(8, 4), "WAVE");
   HttpResult a = httpGet(port(), "/?mod=resource&fdx=mtk2024&mdx=pola.png");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body, png);
-  HttpResult b = httpGet(port(), "/resources/ipa2024/suara.mp3");
+  HttpResult b = httpGet(port(), "/resources/ipa2024/suara.wav");
   EXPECT_EQ(b.status, 200);
-  EXPECT_EQ(b.body, mp3);
+  EXPECT_EQ(b.body, wav);
   EXPECT_EQ(lastRecord().at("req").as_string(), "C8");
-  EXPECT_EQ(lastRecord().at("replyBytes").to_number<std::size_t>(), mp3.size());
+  EXPECT_EQ(lastRecord().at("replyBytes").to_number<std::size_t>(), wav.size());
 
   for (const char* target : {"/?mod=resource&fdx=mtk2024&mdx=none.png", "/?mod=resource&fdx=..&mdx=site.json",
                              "/?mod=resource&fdx=mtk2024&mdx=..%2F..%2Fsite.json", "/resources/../site.json",

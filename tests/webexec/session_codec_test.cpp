@@ -90,17 +90,17 @@ TEST(SessionCodec, AMissingMemberEndsTheReadingAtItsStep) {
     EXPECT_ANY_THROW(decodeSessionJson(stored, "id", back, step));
     EXPECT_EQ(step, c.step);
     const std::string lastRead = c.lastRead;
-    if (lastRead == "hasil") EXPECT_EQ(back.hasil.size(), 2u);
-    if (lastRead == "id_login") EXPECT_EQ(back.id_login, "P0001");
-    if (lastRead == "id_peserta") EXPECT_EQ(back.id_peserta, 42);
-    if (lastRead == "id_pusat") EXPECT_EQ(back.id_sess, "id");
+    if (lastRead == "hasil") { EXPECT_EQ(back.hasil.size(), 2u); }
+    if (lastRead == "id_login") { EXPECT_EQ(back.id_login, "P0001"); }
+    if (lastRead == "id_peserta") { EXPECT_EQ(back.id_peserta, 42); }
+    if (lastRead == "id_pusat") { EXPECT_EQ(back.id_sess, "id"); }
     if (lastRead == "rsm_soal") {
       EXPECT_EQ(back.rsm_soal, "s");
       EXPECT_TRUE(back.rsm_tiket.empty());
     }
-    if (lastRead == "stt") EXPECT_EQ(back.stt, 120);
-    if (lastRead == "tfin") EXPECT_EQ(back.tfin, 1700000000123);
-    if (lastRead.empty()) EXPECT_TRUE(back.hasil.empty());
+    if (lastRead == "stt") { EXPECT_EQ(back.stt, 120); }
+    if (lastRead == "tfin") { EXPECT_EQ(back.tfin, 1700000000123); }
+    if (lastRead.empty()) { EXPECT_TRUE(back.hasil.empty()); }
   }
 }
 

@@ -41,10 +41,6 @@ std::string httpReply(const std::string& status, const std::string& body) {
          body;
 }
 
-bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 class SaveStepTest : public ::testing::Test {
  protected:
   void SetUp() override {

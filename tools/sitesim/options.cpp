@@ -11,7 +11,7 @@ const char* const kUsage =
     "               [--site-key TEXT] [--fault QUERY]... [--log]\n"
     "  --port N         port to listen on; 0 picks a free one (the real one is printed)\n"
     "  --bind ADDRESS   address to listen on (default 127.0.0.1)\n"
-    "  --bank DIR       sample bank folder (default: the one in the source tree)\n"
+    "  --bank DIR       sample bank folder (default: the one the build lays out)\n"
     "  --platform WORD  client platform word sent with the site configuration (lunmar, ...)\n"
     "  --site-name TEXT, --site-key TEXT   override the bank's site name and key\n"
     "  --fault QUERY    queue a fault as POST /_sim/fault does, e.g. mod=C5&kind=word&word=wait\n"

@@ -10,7 +10,7 @@ namespace sitesim {
 struct Options {
   int port = -1;  // required; 0 picks a free port
   std::string bind = "127.0.0.1";
-  std::string bank;  // empty: the sample bank of the source tree
+  std::string bank;  // empty: the sample bank that the build lays out
   std::optional<std::string> platform;
   std::optional<std::string> siteName;
   std::optional<std::string> siteKey;

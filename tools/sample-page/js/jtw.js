@@ -361,15 +361,23 @@ function jtwFirstOpen() {
   return 0;
 }
 
-// The content members of an option or question stem: texts and pictures.
+// Whether a content member's file is a recording: its member is "audio" or its name ends in a
+// sound file's extension.
+function jtwIsAudio(name, file) {
+  return name === "audio" || /\.(mp3|wav|ogg|oga|opus|m4a)$/i.test(file);
+}
+
+// The content members of an option or question stem: texts, pictures and recordings (with the
+// browser's player).
 function jtwContent(questionKey, memberKey, member) {
   var box = $("<div></div>");
   $.each(member || {}, function (name, part) {
     if (!part || typeof part !== "object") return;
     if (part.isi != null) $("<div></div>").text(String(part.isi)).appendTo(box);
     if (part.file) {
-      $("<img alt=''>").attr("src", "resource/" + [questionKey, memberKey, name, part.file].map(encodeURIComponent).join("/"))
-        .on("error", function () { $(this).hide(); }).appendTo(box);
+      var src = "resource/" + [questionKey, memberKey, name, part.file].map(encodeURIComponent).join("/");
+      var media = jtwIsAudio(name, String(part.file)) ? $("<audio controls preload='auto'></audio>") : $("<img alt=''>");
+      media.attr("src", src).on("error", function () { $(this).hide(); }).appendTo(box);
     }
   });
   return box;
