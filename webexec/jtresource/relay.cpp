@@ -80,7 +80,8 @@ webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexe
   handled.afterReply = [line = *fdx + " downloaded", folder, name = path.name](const webexec::CgiReply& sent) {
     common::doLog(line);
     // A cache file that cannot be written only means the next request fetches the file again.
-    storeCachedMedia(folder, name, sent.body);
+    std::error_code ignored;
+    storeCachedMedia(folder, name, sent.body, ignored);
   };
   return handled;
 }

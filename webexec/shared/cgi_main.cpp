@@ -28,7 +28,8 @@ void finishRequest(const char* program, HandledRequest& handled, SessionStore& s
   {
     // The web server ends us once the reply is complete: what follows it must not be cut off.
     TerminationGuard guard;
-    sendReply(handled.reply, out);  // a client that went away is nobody's loss here
+    std::error_code ignored;  // a client that went away is nobody's loss here
+    sendReply(handled.reply, out, ignored);
     if (handled.afterReply) handled.afterReply(handled.reply);
     store.release();
   }
