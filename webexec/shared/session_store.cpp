@@ -44,15 +44,20 @@ void removeSessionFiles(const std::string& path) {
 // Age check and touch of an existing session file.
 enum class FileState { Missing, Expired, Touched };
 
-FileState touchSessionFile(const std::string& path, std::size_t& size) {
+struct TouchedFile {
+  FileState state = FileState::Missing;
+  std::size_t size = 0;
+};
+
+TouchedFile touchSessionFile(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return FileState::Missing;
-  size = static_cast<std::size_t>(info.st_size);
+  if (::stat(path.c_str(), &info) != 0) return {};
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
   std::time_t now = std::time(nullptr);
   long long apart = static_cast<long long>(now) - static_cast<long long>(info.st_mtim.tv_sec);
-  if (apart > kSessionLifeSeconds || apart < -kSessionLifeSeconds) return FileState::Expired;
-  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) return FileState::Missing;
-  return FileState::Touched;
+  if (apart > kSessionLifeSeconds || apart < -kSessionLifeSeconds) return {FileState::Expired, size};
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) return {};
+  return {FileState::Touched, size};
 }
 
 }  // namespace
@@ -87,7 +92,9 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
     identList.lines.clear();
     m_storedId.clear();
     step = 10;
-    if (!loadSiteConfig(m_webRoot, keys().identCacheKey, identList)) return false;
+    std::optional<SiteConfig> site = loadSiteConfig(m_webRoot, keys().identCacheKey);
+    if (!site) return false;
+    identList = std::move(*site);
     step = 20;
     doSessClear(P80Cli);
     step = 30;
@@ -111,13 +118,12 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
         P80Cli.markBusy();
         return true;
       }
-      std::size_t fileSize = 0;
-      FileState state = touchSessionFile(path, fileSize);
-      if (state == FileState::Expired) {
+      const TouchedFile file = touchSessionFile(path);
+      if (file.state == FileState::Expired) {
         m_lock.release();
         removeSessionFiles(path);
-      } else if (state == FileState::Touched) {
-        prepareHeapFor(fileSize);  // the session is decoded, parsed and encoded again: several copies
+      } else if (file.state == FileState::Touched) {
+        prepareHeapFor(file.size);  // the session is decoded, parsed and encoded again: several copies
         std::string text = common::getFileContent(path);
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
