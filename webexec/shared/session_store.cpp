@@ -62,8 +62,6 @@ TouchedFile touchSessionFile(const std::string& path) {
 
 }  // namespace
 
-SessionStore::SessionStore(std::string webRoot) : m_webRoot(std::move(webRoot)) {}
-
 const common::EnvelopeKeys& SessionStore::keys() {
   if (!m_keys) m_keys = common::loadEnvelopeKeys(m_webRoot);
   return *m_keys;

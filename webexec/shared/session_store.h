@@ -14,12 +14,15 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace webexec {
 
 class SessionStore {
  public:
-  explicit SessionStore(std::string webRoot);
+  // Inline, like release(): a program that reads no session (the asset program) links the frame
+  // without the session code and what that code pulls in.
+  explicit SessionStore(std::string webRoot) : m_webRoot(std::move(webRoot)) {}
   SessionStore(const SessionStore&) = delete;
   SessionStore& operator=(const SessionStore&) = delete;
 
