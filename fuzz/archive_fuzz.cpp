@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -51,16 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The reader never hands out more than the file holds.
   jtresdata::ArchiveFile archive;
-  check(archive.open(path) == jtresdata::ArchiveStatus::ok);
-  if (archive.readIndex() == jtresdata::ArchiveStatus::ok) {
+  std::error_code error;
+  archive.open(path, error);
+  check(!error);
+  archive.readIndex(error);
+  if (!error) {
     check(archive.indexText().size() + 6 <= archiveBytes.size());
     const std::string name = jtresdata::assetName(fdx);
     if (const auto value = jtresdata::findIndexValue(archive.indexText(), name)) {
       if (const auto place = jtresdata::parseEntryPlace(*value)) {
-        std::string body;
-        const auto status = archive.readEntry(*place, body);
-        check(status != jtresdata::ArchiveStatus::ok ||
-              static_cast<std::int64_t>(body.size()) == place->length);
+        const std::string body = archive.readEntry(*place, error);
+        check(error || static_cast<std::int64_t>(body.size()) == place->length);
         check(body.size() + archive.indexText().size() + 6 <= archiveBytes.size());
       }
     }

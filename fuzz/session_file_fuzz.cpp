@@ -20,12 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (common::getStrTranscode(text, key, false, text)) {
     if (auto parsed = common::getSafeJSON(text)) {
       webexec::SessionRecord record;
-      int step = 0;
       try {
-        webexec::decodeSessionJson(*parsed, "00000000-0000-0000-0000-000000000000", record, step);
-        std::string again = webexec::encodeSessionJson(record, step);
+        webexec::decodeSessionJson(*parsed, "00000000-0000-0000-0000-000000000000", record);
+        std::string again = webexec::encodeSessionJson(record);
         (void)again;
-      } catch (const std::exception&) {
+      } catch (const webexec::SessionMemberError&) {
         // A missing member or one of the wrong type: the loader logs it and goes on.
       }
     }

@@ -8,6 +8,7 @@
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session.h"
+#include "webexec/shared/session_store.h"
 
 #include <boost/json.hpp>
 
@@ -58,20 +59,20 @@ int main(int argc, char** argv) {
   }
 
   // The session step and write-back inside this process, as jtproc does them per request.
-  webexec::setBasePathForTesting(root.webRoot());
   webexec::FieldList cookies;
   cookies.add("jtws", running);
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    webexec::resetSessionForTesting();
-    webexec::setBasePathForTesting(root.webRoot());
     auto start = Clock::now();
+    webexec::SessionStore store(root.webRoot());
     std::string id;
     webexec::TP80Cli P80Cli;
     webexec::SiteConfig identList;
-    webexec::doSessInit(cookies, "127.0.0.1", id, P80Cli, identList);
+    webexec::doSessInit(store, cookies, "127.0.0.1", id, P80Cli, identList);
     P80Cli.change();
-    webexec::doSessClose(id, P80Cli);
+    std::error_code notStored;
+    webexec::doSessClose(store, id, P80Cli, notStored);
+    webexec::doSessRelease(store);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::printf("session load + write-back of %zu bytes: median %.3f ms  (goal < 5 ms)\n", big.size(),

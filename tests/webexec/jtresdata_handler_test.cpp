@@ -116,13 +116,16 @@ TEST(JtresdataArchiveFile, ReadsEntriesAcrossChunkEdgesWithEveryShift) {
     SCOPED_TRACE(shift);
     writeFile(dir.path() / "resdata.bin", buildArchive(entries, static_cast<std::uint8_t>(shift)));
     jtresdata::ArchiveFile archive;
-    ASSERT_EQ(archive.open((dir.path() / "resdata.bin").string()), jtresdata::ArchiveStatus::ok);
-    ASSERT_EQ(archive.readIndex(), jtresdata::ArchiveStatus::ok);
+    std::error_code error;
+    archive.open((dir.path() / "resdata.bin").string(), error);
+    ASSERT_FALSE(error);
+    archive.readIndex(error);
+    ASSERT_FALSE(error);
     EXPECT_EQ(archive.shift(), shift);
     for (const auto& e : entries) {
       const auto place = jtresdata::parseEntryPlace(*jtresdata::findIndexValue(archive.indexText(), e.name));
-      std::string body = "old";
-      ASSERT_EQ(archive.readEntry(*place, body), jtresdata::ArchiveStatus::ok);
+      const std::string body = archive.readEntry(*place, error);
+      ASSERT_FALSE(error);
       EXPECT_EQ(body, e.content) << e.name;
     }
   }
@@ -133,16 +136,22 @@ TEST(JtresdataArchiveFile, StopsAtTheEndOfTheFile) {
   const auto path = (dir.path() / "resdata.bin").string();
   writeFile(path, buildArchive("index.html=0,4", "page", 0x33));
   jtresdata::ArchiveFile archive;
-  ASSERT_EQ(archive.open(path), jtresdata::ArchiveStatus::ok);
-  ASSERT_EQ(archive.readIndex(), jtresdata::ArchiveStatus::ok);
-  std::string body = "old";
-  EXPECT_EQ(archive.readEntry(EntryPlace{0, 5}, body), jtresdata::ArchiveStatus::shortEntry);
-  EXPECT_EQ(body, "");
-  EXPECT_EQ(archive.readEntry(EntryPlace{4, 0}, body), jtresdata::ArchiveStatus::ok);
-  EXPECT_EQ(archive.readEntry(EntryPlace{5, 0}, body), jtresdata::ArchiveStatus::shortEntry);
-  EXPECT_EQ(archive.readEntry(EntryPlace{2147483647, 2147483647}, body), jtresdata::ArchiveStatus::shortEntry);
-  EXPECT_EQ(archive.readEntry(EntryPlace{1, 3}, body), jtresdata::ArchiveStatus::ok);
-  EXPECT_EQ(body, "age");
+  std::error_code error;
+  archive.open(path, error);
+  ASSERT_FALSE(error);
+  archive.readIndex(error);
+  ASSERT_FALSE(error);
+  using jtresdata::ArchiveError;
+  EXPECT_EQ(archive.readEntry(EntryPlace{0, 5}, error), "");
+  EXPECT_EQ(error, ArchiveError::ShortEntry);
+  archive.readEntry(EntryPlace{4, 0}, error);
+  EXPECT_FALSE(error);
+  archive.readEntry(EntryPlace{5, 0}, error);
+  EXPECT_EQ(error, ArchiveError::ShortEntry);
+  archive.readEntry(EntryPlace{2147483647, 2147483647}, error);
+  EXPECT_EQ(error, ArchiveError::ShortEntry);
+  EXPECT_EQ(archive.readEntry(EntryPlace{1, 3}, error), "age");
+  EXPECT_FALSE(error);
 }
 
 // What the handler answers and logs for each kind of archive fault.

@@ -29,6 +29,13 @@ std::string patterned(char seed, std::size_t size) {
   return bytes;
 }
 
+// storeCachedMedia's outcome: true when it stored the file.
+bool stored(const std::string& folder, std::string_view name, std::string_view bytes) {
+  std::error_code error;
+  storeCachedMedia(folder, name, bytes, error);
+  return !error;
+}
+
 }  // namespace
 
 TEST(JtresourceMediaCache, StoredFileIsLoadedWholeAndNoTemporaryStays) {
@@ -36,7 +43,7 @@ TEST(JtresourceMediaCache, StoredFileIsLoadedWholeAndNoTemporaryStays) {
   const std::string folder = dir.path().string();
   EXPECT_FALSE(loadCachedMedia(folder, "pola.png"));
   const std::string bytes = std::string("\x89PNG\0\r\n", 7) + patterned('a', 200000);
-  ASSERT_TRUE(storeCachedMedia(folder, "pola.png", bytes));
+  ASSERT_TRUE(stored(folder, "pola.png", bytes));
   EXPECT_EQ(loadCachedMedia(folder, "pola.png"), bytes);
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"pola.png"});
   EXPECT_EQ(fs::status(dir.path() / "pola.png").permissions() & fs::perms::others_read, fs::perms::others_read);
@@ -54,16 +61,16 @@ TEST(JtresourceMediaCache, EmptyOrUnreadableEntriesArePassedOver) {
     EXPECT_FALSE(loadCachedMedia(folder, name));
   }
   // An empty file is replaced by the next store.
-  ASSERT_TRUE(storeCachedMedia(folder, "empty.png", "now whole"));
+  ASSERT_TRUE(stored(folder, "empty.png", "now whole"));
   EXPECT_EQ(loadCachedMedia(folder, "empty.png"), "now whole");
 }
 
 TEST(JtresourceMediaCache, FailedStoreLeavesNothingBehind) {
   common::testing::TempDir dir;
   fs::create_directory(dir.path() / "taken.png");
-  EXPECT_FALSE(storeCachedMedia(dir.path().string(), "taken.png", "bytes"));
+  EXPECT_FALSE(stored(dir.path().string(), "taken.png", "bytes"));
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"taken.png"});
-  EXPECT_FALSE(storeCachedMedia((dir.path() / "no-such-folder").string(), "a.png", "bytes"));
+  EXPECT_FALSE(stored((dir.path() / "no-such-folder").string(), "a.png", "bytes"));
   EXPECT_FALSE(fs::exists(dir.path() / "no-such-folder")) << "the cache folder is never created";
 }
 
@@ -88,7 +95,7 @@ TEST(JtresourceMediaCache, ReadersRacingWritersSeeOnlyWholeFiles) {
   std::vector<std::thread> writers;
   for (int w = 0; w < 2; ++w) {
     writers.emplace_back([&, w] {
-      for (int round = 0; round < 10; ++round) EXPECT_TRUE(storeCachedMedia(folder, "big.mp3", versions[w]));
+      for (int round = 0; round < 10; ++round) EXPECT_TRUE(stored(folder, "big.mp3", versions[w]));
     });
   }
   for (auto& writer : writers) writer.join();

@@ -32,10 +32,18 @@ SessionRecord sampleRecord() {
   return record;
 }
 
+// The step that the refusal of `stored` names; 0 when it was read without one.
+int stepOfFailure(const boost::json::object& stored, SessionRecord& back) {
+  try {
+    decodeSessionJson(stored, "id", back);
+  } catch (const SessionMemberError& error) {
+    return error.step();
+  }
+  return 0;
+}
+
 TEST(SessionCodec, WritesTheMembersInTheFileOrderAndReadsThemBack) {
-  int step = 0;
-  const std::string text = encodeSessionJson(sampleRecord(), step);
-  EXPECT_EQ(step, 60);
+  const std::string text = encodeSessionJson(sampleRecord());
   const boost::json::object stored = boost::json::parse(text).as_object();
   std::vector<std::string> names;
   for (const auto& member : stored) names.emplace_back(member.key());
@@ -46,8 +54,7 @@ TEST(SessionCodec, WritesTheMembersInTheFileOrderAndReadsThemBack) {
   EXPECT_EQ(stored.at("mpel"), R"([{"id_mpel":"IPA"}])");
 
   SessionRecord back;
-  decodeSessionJson(stored, "the-cookie-id", back, step);
-  EXPECT_EQ(step, 91);
+  ASSERT_NO_THROW(decodeSessionJson(stored, "the-cookie-id", back));
   SessionRecord expected = sampleRecord();
   expected.id_sess = "the-cookie-id";  // the id comes from the caller, never from the file
   EXPECT_EQ(back.hasil, expected.hasil);
@@ -80,15 +87,13 @@ TEST(SessionCodec, AMissingMemberEndsTheReadingAtItsStep) {
       {"rsm_tiket", 78, "rsm_soal"}, {"soal", 80, "rsm_tiket"},  {"stt", 90, "soal"},
       {"tfin", 90, "stt"},        {"tiket", 91, "tfin"},
   };
-  int step = 0;
-  const boost::json::object full = boost::json::parse(encodeSessionJson(sampleRecord(), step)).as_object();
+  const boost::json::object full = boost::json::parse(encodeSessionJson(sampleRecord())).as_object();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
     boost::json::object stored = full;
     stored.erase(c.missing);
     SessionRecord back;
-    EXPECT_ANY_THROW(decodeSessionJson(stored, "id", back, step));
-    EXPECT_EQ(step, c.step);
+    EXPECT_EQ(stepOfFailure(stored, back), c.step);
     const std::string lastRead = c.lastRead;
     if (lastRead == "hasil") { EXPECT_EQ(back.hasil.size(), 2u); }
     if (lastRead == "id_login") { EXPECT_EQ(back.id_login, "P0001"); }
@@ -105,12 +110,10 @@ TEST(SessionCodec, AMissingMemberEndsTheReadingAtItsStep) {
 }
 
 TEST(SessionCodec, AMemberOfTheWrongTypeIsRefused) {
-  int step = 0;
-  boost::json::object stored = boost::json::parse(encodeSessionJson(sampleRecord(), step)).as_object();
+  boost::json::object stored = boost::json::parse(encodeSessionJson(sampleRecord())).as_object();
   stored["nama"] = 5;
   SessionRecord back;
-  EXPECT_ANY_THROW(decodeSessionJson(stored, "id", back, step));
-  EXPECT_EQ(step, 77);
+  EXPECT_EQ(stepOfFailure(stored, back), 77);
   EXPECT_EQ(back.kdata, "kode");
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session.h"
+#include "webexec/shared/session_store.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,16 @@ pid_t requestInChild(const std::string& webRoot, const std::string& id,
                      const std::function<void(webexec::TP80Cli&)>& body) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  webexec::resetSessionForTesting();
-  webexec::setBasePathForTesting(webRoot);
+  webexec::SessionStore store(webRoot);
   webexec::FieldList cookies;
   cookies.add("jtws", id);
   std::string sessionId;
   webexec::TP80Cli P80Cli;
   webexec::SiteConfig identList;
-  webexec::doSessInit(cookies, "10.0.0.5", sessionId, P80Cli, identList);
+  webexec::doSessInit(store, cookies, "10.0.0.5", sessionId, P80Cli, identList);
   body(P80Cli);
-  webexec::doSessClose(sessionId, P80Cli);
+  std::error_code notStored;
+  webexec::doSessClose(store, sessionId, P80Cli, notStored);
   _exit(sessionId == id ? 0 : 3);
 }
 
@@ -46,13 +47,13 @@ int waitExit(pid_t pid) {
 }
 
 std::string newStoredSession(const TempWebRoot& root) {
-  webexec::resetSessionForTesting();
-  webexec::setBasePathForTesting(root.webRoot());
+  webexec::SessionStore store(root.webRoot());
   webexec::TP80Cli P80Cli;
   webexec::doSessClear(P80Cli);
   P80Cli.change().ip_addr = "10.0.0.5";
   std::string id = webexec::getGUIDStr();
-  webexec::doSessCommit(id, P80Cli);
+  std::error_code notStored;
+  webexec::doSessCommit(store, id, P80Cli, notStored);
   return id;
 }
 
@@ -88,11 +89,13 @@ TEST(SessionConcurrency, ReadersNeverSeeAHalfWrittenFile) {
     // Large question sets make each write long enough to be caught half way if it were not atomic.
     boost::json::object soal;
     for (int i = 0; i < 3000; ++i) soal["q" + std::to_string(i)] = std::string(60, 'x');
+    webexec::SessionStore store(root.webRoot());
     webexec::TP80Cli P80Cli;
     P80Cli.change().soal = boost::json::value(soal);
+    std::error_code notStored;
     for (int i = 0; i < 150; ++i) {
       P80Cli.change().stt = i;
-      webexec::doSessCommit(id, P80Cli);
+      webexec::doSessCommit(store, id, P80Cli, notStored);
     }
     _exit(0);
   }

@@ -8,6 +8,7 @@
 #include "webexec/jtproc/reply.h"
 #include "webexec/jtproc/steps.h"
 #include "webexec/shared/runtime.h"
+#include "webexec/shared/session_store.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,6 @@ std::string httpReply(const std::string& status, const std::string& body) {
 
 class SaveStepTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    webexec::resetSessionForTesting();
-    webexec::setBasePathForTesting(root.webRoot());
-  }
-
   // A session in state `stt` running kSoal until `secondsLeft` from now.
   TP80Cli session(std::int32_t stt, std::int64_t secondsLeft = 300) {
     TP80Cli P80Cli;
@@ -74,6 +70,7 @@ class SaveStepTest : public ::testing::Test {
   }
 
   testsupport::TempWebRoot root;
+  webexec::SessionStore store{root.webRoot()};
 };
 
 std::int64_t head(const TP80Cli& P80Cli, const char* name) {
@@ -96,7 +93,7 @@ TEST_F(SaveStepTest, StatesThatHoldNoRunningExam) {
     form.add("pload", R"({"q1":"a2"})");
     form.add("postFlag", "0");
     PageLines lines;
-    jtProcSave(P80Cli, site("127.0.0.1:1"), form, lines);
+    jtProcSave(P80Cli, site("127.0.0.1:1"), store, form, lines);
     EXPECT_EQ(lines.scriptLines, std::vector<std::string>{c.line});
     EXPECT_FALSE(P80Cli.changed());
   }
@@ -108,7 +105,7 @@ TEST_F(SaveStepTest, AnswersAreStoredAndTheCountDownFollowsTheEndTime) {
   form.add("pload", R"({"q1":"a2","q3":"c1","nosuch":"x1","q2":5})");
   form.add("postFlag", "0");
   PageLines lines;
-  jtProcSave(P80Cli, site("127.0.0.1:1"), form, lines);
+  jtProcSave(P80Cli, site("127.0.0.1:1"), store, form, lines);
 
   EXPECT_TRUE(P80Cli.changed());
   const boost::json::value& infix = P80Cli->soal->at("infix");
@@ -125,7 +122,7 @@ TEST_F(SaveStepTest, AnswersAreStoredAndTheCountDownFollowsTheEndTime) {
 TEST_F(SaveStepTest, ARequestWithoutAnswersChangesNothing) {
   TP80Cli P80Cli = session(webexec::kSttExam);
   PageLines lines;
-  jtProcSave(P80Cli, site("127.0.0.1:1"), webexec::FieldList{}, lines);
+  jtProcSave(P80Cli, site("127.0.0.1:1"), store, webexec::FieldList{}, lines);
   EXPECT_FALSE(P80Cli.changed());
   EXPECT_TRUE(lines.scriptLines.empty());
   EXPECT_EQ(head(P80Cli, "hop"), 2);
@@ -158,7 +155,7 @@ TEST_F(SaveStepTest, FinishingPostsOrKeepsTheResultAndReturnsToTheSubjects) {
       form.add("postFlag", c.postFlag);
     }
     PageLines lines;
-    jtProcSave(P80Cli, site(server.hostPort()), form, lines);
+    jtProcSave(P80Cli, site(server.hostPort()), store, form, lines);
 
     EXPECT_TRUE(P80Cli.changed());
     EXPECT_EQ(P80Cli->stt, webexec::kSttLoggedIn);
@@ -195,7 +192,7 @@ TEST_F(SaveStepTest, FinishWritesTheCountTableOfTheResultRecord) {
     TP80Cli P80Cli = session(c.stt);
     P80Cli.change().soal->at("prefix").as_object()["j_ujian"] = c.jUjian;
     P80Cli.markStored();
-    ssdFinish(P80Cli, site("127.0.0.1:1"), 1);
+    ssdFinish(P80Cli, site("127.0.0.1:1"), store, 1);
     EXPECT_TRUE(P80Cli.changed());
     EXPECT_EQ(P80Cli->stt, webexec::kSttFinished);
     EXPECT_EQ(P80Cli->hasil, c.hasil);
@@ -207,7 +204,7 @@ TEST_F(SaveStepTest, FinishLeavesASessionWithoutARunningExamAlone) {
   for (std::int32_t stt : {webexec::kSttNew, webexec::kSttLoggedIn, webexec::kSttFinished}) {
     SCOPED_TRACE(stt);
     TP80Cli P80Cli = session(stt);
-    ssdFinish(P80Cli, site("127.0.0.1:1"), 1);
+    ssdFinish(P80Cli, site("127.0.0.1:1"), store, 1);
     EXPECT_FALSE(P80Cli.changed());
     EXPECT_EQ(P80Cli->stt, stt);
     EXPECT_TRUE(P80Cli->soal);

@@ -1,12 +1,8 @@
-// The exam-delivery router.
+// The exam-delivery router: the step that `mod` names, and the request around it.
 #include "webexec/jtproc/router.h"
 
 #include "common/log.h"
-#include "webexec/jtproc/reply.h"
 #include "webexec/jtproc/steps.h"
-#include "webexec/shared/cgi_reply.h"
-#include "webexec/shared/session.h"
-#include "webexec/shared/termination_guard.h"
 
 #include <ctime>
 #include <exception>
@@ -23,68 +19,75 @@ void appendLogout(webexec::TP80Cli& P80Cli, PageLines& lines) {
                             "vorOvlObj.mpel = null;", "vorOvlObj.sdata = null;", "jtwLoginShow(true);"});
 }
 
-void dispatch(const webexec::CgiRequest& request, const std::string& mod, webexec::TP80Cli& P80Cli,
-              const webexec::SiteConfig& identList, PageLines& lines) {
-  if (mod == "save") return jtProcSave(P80Cli, identList, request.form, lines);
-  if (mod == "resume") return jtProcResume(P80Cli, identList, lines);
-  if (mod == "practice") return jtProcPractice(P80Cli, lines);
-  if (mod == "logout") return appendLogout(P80Cli, lines);
-  if (mod == "login") return jtProcLogin(P80Cli, identList, request.form, lines);
-  if (mod == "ident") return jtProcIdent(P80Cli, identList, lines);
-  if (mod == "exam") return jtProcExam(P80Cli, identList, request.query, lines);
-  lines.scriptLines.push_back(dialogLine(DialogForm::D, kErrNotFound));
+PageLines restartDialog() {
+  PageLines lines;
+  lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
+  return lines;
 }
 
 }  // namespace
 
-void handleRequest(const webexec::CgiRequest& request, std::FILE* out) {
+PageLines routeStep(std::string_view mod, const webexec::CgiRequest& request, webexec::TP80Cli& P80Cli,
+                    const webexec::SiteConfig& identList, webexec::SessionStore& store) {
+  PageLines lines;
+  if (mod == "save") jtProcSave(P80Cli, identList, store, request.form, lines);
+  else if (mod == "resume") jtProcResume(P80Cli, identList, lines);
+  else if (mod == "practice") jtProcPractice(P80Cli, store, lines);
+  else if (mod == "logout") appendLogout(P80Cli, lines);
+  else if (mod == "login") jtProcLogin(P80Cli, identList, store, request.form, lines);
+  else if (mod == "ident") jtProcIdent(P80Cli, identList, lines);
+  else if (mod == "exam") jtProcExam(P80Cli, identList, request.query, lines);
+  else lines.scriptLines.push_back(dialogLine(DialogForm::D, kErrNotFound));
+  return lines;
+}
+
+webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexec::SessionStore& store) {
+  return handleRequest(request, store, routeStep);
+}
+
+webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexec::SessionStore& store,
+                                      StepRunner runStep) {
   // Only the first 8 characters of the session id go to the log: the id is the participant's key.
   std::string cookie = request.cookies.value("jtws");
   common::doLog("jtproc handle " + cookie.substr(0, 8) + ": " + request.queryString);
+  webexec::HandledRequest handled;
   const std::string* mod = request.query.find("mod");
-  webexec::CgiReply reply;
-  if (mod == nullptr) {
-    webexec::sendReply(reply, out);
-    return;
-  }
-  // The request's session and site configuration, handed to the step.
+  if (mod == nullptr) return handled;
+
+  // The request's session and site configuration, handed to the step. Without a site
+  // configuration file there is no session: the step still runs on the empty one, and the cookie
+  // goes out empty. That outcome needs nothing more here.
   webexec::TP80Cli P80Cli;
   webexec::SiteConfig identList;
   std::string sessionId;
-  // Without a site configuration file there is no session: the step still runs on the empty
-  // one, and the cookie goes out empty. That outcome needs nothing more here.
-  webexec::doSessInit(request.cookies, request.remoteAddr, sessionId, P80Cli, identList);
+  webexec::doSessInit(store, request.cookies, request.remoteAddr, sessionId, P80Cli, identList);
 
   PageLines lines;
-  reply.contentType = "application/octet-stream";
-  std::exception_ptr failure;
   if (P80Cli.busy()) {
     // Another request of this session is still at work (a finish waiting for the site exam
     // server): nothing of this one may change the session; the page restarts from what is stored.
-    lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
+    lines = restartDialog();
   } else {
     try {
-      dispatch(request, *mod, P80Cli, identList, lines);
+      lines = runStep(*mod, request, P80Cli, identList, store);
     } catch (...) {
-      failure = std::current_exception();  // the reply still goes out, without a body
+      // A step that fails half-way keeps what it changed before the error, as a step that ends
+      // does: the write below stores the session as it stands. The page gets no body.
+      handled.failure = std::current_exception();
     }
   }
   // Nothing is confirmed to the page before it is on disk: the session is written first, and a
-  // failed write replaces the step's lines by the restart dialog.
-  if (!webexec::doSessClose(sessionId, P80Cli)) {
-    lines = PageLines{};
-    lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
-    failure = nullptr;
+  // failed write replaces whatever the step would have sent by the restart dialog.
+  std::error_code notStored;
+  webexec::doSessClose(store, sessionId, P80Cli, notStored);
+  if (notStored) {
+    lines = restartDialog();
+    handled.failure = nullptr;
   }
-  if (!failure) reply.body = framePageReply(lines);
-  reply.cookies.push_back({"jtws", sessionId, std::time(nullptr) + kCookieLifeSeconds});
-  {
-    // The lock is released after the reply has left; the web server must not end us between.
-    webexec::TerminationGuard guard;
-    webexec::sendReply(reply, out);
-    webexec::doSessRelease();
-  }
-  if (failure) std::rethrow_exception(failure);
+  handled.reply.contentType = "application/octet-stream";
+  if (!handled.failure) handled.reply.body = framePageReply(lines);
+  handled.reply.cookies.push_back({"jtws", sessionId, std::time(nullptr) + kCookieLifeSeconds});
+  return handled;
 }
 
 }  // namespace jtproc

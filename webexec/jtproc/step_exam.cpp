@@ -117,7 +117,7 @@ void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
   askForQuestionSet(P80Cli, identList.value("srv"), script);
 }
 
-void jtProcPractice(TP80Cli& P80Cli, PageLines& lines) {
+void jtProcPractice(TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& lines) {
   auto& script = lines.scriptLines;
   if (P80Cli->stt != webexec::kSttLoggedIn) {
     script.push_back(dialogLine(DialogForm::C, stateErrorCode(P80Cli->stt, true)));
@@ -125,7 +125,7 @@ void jtProcPractice(TP80Cli& P80Cli, PageLines& lines) {
   }
   // A file whose shift is not two hexadecimal digits cannot be read: nothing starts.
   const std::optional<std::string> text =
-      common::decodePractice(common::getFileContent(webexec::getBasePath() + "/resdx01.bin"));
+      common::decodePractice(common::getFileContent(store.webRoot() + "/resdx01.bin"));
   if (!text) {
     script.push_back(dialogLine(DialogForm::C, kErrBankCorrupt));
     return;

@@ -120,10 +120,11 @@ void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& h
 // file of their own (which the console's session timer uploads and later removes like any idle
 // exam), and this session keeps no ticket, question set or end time of it. A practice has nothing
 // to upload and is only dropped. False when the exam could not be set aside.
-bool setAsideFormerExam(TP80Cli& P80Cli) {
+bool setAsideFormerExam(TP80Cli& P80Cli, webexec::SessionStore& store) {
   if (P80Cli->stt == webexec::kSttExam) {
-    std::string asideId;
-    if (!webexec::doSessSetAside(P80Cli, asideId)) return false;
+    std::error_code notStored;
+    const std::string asideId = store.setAside(P80Cli, notStored);
+    if (notStored) return false;
     common::doLog("jtProcLogin set the exam of " + P80Cli->id_login + " aside as session " + asideId.substr(0, 8));
   }
   webexec::SessionRecord& session = P80Cli.change();
@@ -135,8 +136,8 @@ bool setAsideFormerExam(TP80Cli& P80Cli) {
 
 // Logs the participant in. True when the step is over without the form (success, or a reply
 // that gives no line at all); false when the form follows (after a dialog line).
-bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form,
-              std::vector<std::string>& script) {
+bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+              const webexec::FieldList& form, std::vector<std::string>& script) {
   const std::string idLogin = std::string(common::trimBlanks(form.value("id_login")));
   const std::string kvalid = std::string(common::trimBlanks(form.value("kvalid")));
   if (idLogin.empty() || kvalid.empty()) {
@@ -173,7 +174,7 @@ bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Field
 
   // Another participant on a session with a running exam or practice never inherits it.
   const bool running = previousState == webexec::kSttPractice || previousState == webexec::kSttExam;
-  if (running && login->idLogin != P80Cli->id_login && !setAsideFormerExam(P80Cli)) {
+  if (running && login->idLogin != P80Cli->id_login && !setAsideFormerExam(P80Cli, store)) {
     script.push_back(dialogLine(DialogForm::A, kErrSessionNotStored));
     return false;
   }
@@ -201,8 +202,9 @@ bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Field
 
 }  // namespace
 
-void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines) {
-  if (form.has("postFlag") && tryLogin(P80Cli, identList, form, lines.scriptLines)) return;
+void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+                 const webexec::FieldList& form, PageLines& lines) {
+  if (form.has("postFlag") && tryLogin(P80Cli, identList, store, form, lines.scriptLines)) return;
   appendLoginForm(form, lines.htmlLines);
 }
 

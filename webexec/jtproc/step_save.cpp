@@ -1,6 +1,5 @@
 // Answer saving, and finishing an exam or practice: counting, the result post and the record.
 #include "common/encode.h"
-#include "common/keys.h"
 #include "common/log.h"
 #include "common/questionset.h"
 #include "common/questionset_read.h"
@@ -81,8 +80,9 @@ void showResultAndReturnToSubjects(TP80Cli& P80Cli, const SiteConfig& identList,
 
 // Finishes and shows the result; an exam whose result could be neither posted nor kept stays
 // running with its answers, and the page is told that the server could not be reached.
-void finishAndShow(TP80Cli& P80Cli, const SiteConfig& identList, std::vector<std::string>& script) {
-  if (!ssdFinish(P80Cli, identList, 1)) {
+void finishAndShow(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+                   std::vector<std::string>& script) {
+  if (!ssdFinish(P80Cli, identList, store, 1)) {
     script.push_back(dialogLine(DialogForm::C, kErrNoServer));
     return;
   }
@@ -91,44 +91,43 @@ void finishAndShow(TP80Cli& P80Cli, const SiteConfig& identList, std::vector<std
 
 // Keeps an exam's question set that cannot be counted whole for the operator. True once the
 // kept copy is on disk.
-bool keepUncounted(const SessionRecord& record, const std::string& reason) {
-  const std::string webRoot = webexec::getBasePath();
+bool keepUncounted(const SessionRecord& record, const std::string& reason, webexec::SessionStore& store) {
+  const std::string& webRoot = store.webRoot();
   const common::UncountedExam exam{record.id_pusat, record.tiket, record.soal ? json::serialize(*record.soal) : "null",
                                    reason, record.id_login, webexec::getTickSec()};
-  if (!common::keepUncountedExam(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey, exam)) return false;
+  if (!common::keepUncountedExam(webRoot, store.keys().sessionFileKey, exam)) return false;
   common::storeResultFate(webRoot, record.tiket, common::ResultFate::Kept);
   return true;
 }
 
-// Hands an exam's counted result on: posted (and marked so) or kept for a later send. A ticket
-// whose result was already handed on is not posted again. False when neither happened.
-bool handOnResult(const SessionRecord& record, const SiteConfig& identList, const std::string& payload,
-                  const std::string& res, bool& posted) {
-  const std::string webRoot = webexec::getBasePath();
+// Hands an exam's counted result on: Posted (and marked so) or Kept for a later send. A ticket
+// whose result was already handed on is not posted again: its fate as it was. None when neither
+// happened.
+common::ResultFate handOnResult(const SessionRecord& record, const SiteConfig& identList, webexec::SessionStore& store,
+                                const std::string& payload, const std::string& res) {
+  const std::string& webRoot = store.webRoot();
   const common::ResultFate fate = common::resultFateOf(webRoot, record.tiket);
   if (fate != common::ResultFate::None) {
     common::doLog("ssdFinish: the result of this ticket was already handed on");
-    posted = fate == common::ResultFate::Posted;
-    return true;
+    return fate;
   }
-  posted = common::postResult(identList.value("srv"), record.id_pusat, record.tiket, payload, res);
-  if (posted) {
+  if (common::postResult(identList.value("srv"), record.id_pusat, record.tiket, payload, res)) {
     // Stored before anything else, so that a finish of the same ticket never posts again.
     common::storeResultFate(webRoot, record.tiket, common::ResultFate::Posted);
-    return true;
+    return common::ResultFate::Posted;
   }
   // The answers must still reach the site exam server: keep the post for a later send.
-  if (!common::keepUnsentResult(webRoot, common::loadEnvelopeKeys(webRoot).sessionFileKey,
+  if (!common::keepUnsentResult(webRoot, store.keys().sessionFileKey,
                                 {record.id_pusat, record.tiket, payload, res, record.id_login, webexec::getTickSec()})) {
-    return false;
+    return common::ResultFate::None;
   }
   common::storeResultFate(webRoot, record.tiket, common::ResultFate::Kept);
-  return true;
+  return common::ResultFate::Kept;
 }
 
 }  // namespace
 
-bool ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) {
+bool ssdFinish(TP80Cli& session, const SiteConfig& identList, webexec::SessionStore& store, std::int32_t fin) {
   if (session->stt != webexec::kSttPractice && session->stt != webexec::kSttExam) return true;
   int step = 10;
   SessionRecord& record = session.change();
@@ -143,7 +142,7 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) 
     common::ssdSetHead(record.soal, "stt", 1);
     CountTable counts{};
     bool counted = false;
-    bool posted = false;
+    common::ResultFate fate = common::ResultFate::None;
     std::string res;
     std::string payload;
     step = 30;
@@ -158,12 +157,14 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) 
     } catch (const std::exception& error) {
       common::doLog("ssdFinish: question set not countable: " + std::string(error.what()));
       // An exam's answers are never dropped: the whole question set is kept instead.
-      if (exam && !keepUncounted(record, error.what())) throw std::runtime_error("uncounted exam not kept");
+      if (exam && !keepUncounted(record, error.what(), store)) throw std::runtime_error("uncounted exam not kept");
     }
     step = 50;
-    if (exam && counted && !handOnResult(record, identList, payload, res, posted)) {
-      throw std::runtime_error("result neither posted nor kept");
+    if (exam && counted) {
+      fate = handOnResult(record, identList, store, payload, res);
+      if (fate == common::ResultFate::None) throw std::runtime_error("result neither posted nor kept");
     }
+    const bool posted = fate == common::ResultFate::Posted;
     if (!counted || (exam && !posted)) {
       for (auto& row : counts) row.fill(-1);
     }
@@ -197,7 +198,8 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, std::int32_t fin) 
   }
 }
 
-void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& form, PageLines& lines) {
+void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+                const webexec::FieldList& form, PageLines& lines) {
   auto& script = lines.scriptLines;
   int step = 10;
   try {
@@ -215,7 +217,7 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     }
     step = 30;
     const std::int64_t now = webexec::getTickSec();
-    if (now >= P80Cli->tfin + kGraceSeconds) return finishAndShow(P80Cli, identList, script);
+    if (now >= P80Cli->tfin + kGraceSeconds) return finishAndShow(P80Cli, identList, store, script);
     if (!form.has("pload") || !form.has("postFlag")) return;
     step = 40;
     SessionRecord& session = P80Cli.change();
@@ -231,7 +233,7 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     const std::int64_t remaining = session.tfin - now;
     common::ssdSetHead64(session.soal, "waktu", remaining);
     step = 60;
-    if (common::parseWholeNumber(form.value("postFlag")) == 1) return finishAndShow(P80Cli, identList, script);
+    if (common::parseWholeNumber(form.value("postFlag")) == 1) return finishAndShow(P80Cli, identList, store, script);
     step = 70;
     const std::string rem = std::to_string(remaining);
     script.push_back("if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+" + rem +

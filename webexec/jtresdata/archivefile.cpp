@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
-#include <utility>
+#include <string>
 
 namespace jtresdata {
 namespace {
@@ -33,100 +33,103 @@ std::optional<unsigned> parseHex(std::string_view digits) {
   return value;
 }
 
+class ArchiveCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "resdata archive"; }
+  std::string message(int value) const override {
+    switch (static_cast<ArchiveError>(value)) {
+      case ArchiveError::Missing: return "no archive file";
+      case ArchiveError::CannotOpen: return "archive cannot be opened";
+      case ArchiveError::BadHeader: return "archive header is not hexadecimal";
+      case ArchiveError::ShortIndex: return "index past the end of the file";
+      case ArchiveError::ShortEntry: return "entry past the end of the file";
+      case ArchiveError::ReadFailed: return "archive read failed";
+    }
+    return "unknown archive error";
+  }
+};
+
 }  // namespace
 
-ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      fileSize_(other.fileSize_),
-      indexLength_(other.indexLength_),
-      shift_(other.shift_),
-      index_(std::move(other.index_)) {}
-
-ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
-  if (this == &other)
-    return *this;
-  close();
-  fd_ = std::exchange(other.fd_, -1);
-  fileSize_ = other.fileSize_;
-  indexLength_ = other.indexLength_;
-  shift_ = other.shift_;
-  index_ = std::move(other.index_);
-  return *this;
+std::error_code make_error_code(ArchiveError error) {
+  static const ArchiveCategory category;
+  return {static_cast<int>(error), category};
 }
 
-ArchiveFile::~ArchiveFile() { close(); }
-
-void ArchiveFile::close() {
-  if (fd_ >= 0)
-    ::close(fd_);  // read-only descriptor: nothing to lose on a failed close
-  fd_ = -1;
-}
-
-ArchiveStatus ArchiveFile::open(const std::string& path) {
-  close();
+void ArchiveFile::open(const std::string& path, std::error_code& error) {
+  error.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? ArchiveStatus::missing : ArchiveStatus::cannotOpen;
-  fd_ = fd;
+  const int openError = errno;
+  file_ = platform::UniqueFd(fd);
+  if (!file_.valid()) {
+    error = openError == ENOENT || openError == ENOTDIR ? ArchiveError::Missing : ArchiveError::CannotOpen;
+    return;
+  }
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     // A folder is no archive file at all, like a missing one; anything else is unreadable.
-    const bool folder = S_ISDIR(info.st_mode);
-    close();
-    return folder ? ArchiveStatus::missing : ArchiveStatus::cannotOpen;
+    error = S_ISDIR(info.st_mode) ? ArchiveError::Missing : ArchiveError::CannotOpen;
+    file_.close();  // read-only descriptor: nothing to lose on a failed close
+    return;
   }
   fileSize_ = info.st_size;
-  return ArchiveStatus::ok;
 }
 
-ArchiveStatus ArchiveFile::readIndex() {
+void ArchiveFile::readIndex(std::error_code& error) {
   shift_ = 0;  // the header itself is plain text
   indexLength_ = 0;
   index_.clear();
   std::string header;
-  const auto headerStatus = readShifted(0, kHeaderSize, header, ArchiveStatus::badHeader);
-  if (headerStatus != ArchiveStatus::ok)
-    return headerStatus;
+  readShifted(0, kHeaderSize, header, ArchiveError::BadHeader, error);
+  if (error) return;
   const auto indexLength = parseHex(std::string_view(header).substr(0, 4));
   const auto shift = parseHex(std::string_view(header).substr(4, 2));
-  if (!indexLength || !shift)
-    return ArchiveStatus::badHeader;
+  if (!indexLength || !shift) {
+    error = ArchiveError::BadHeader;
+    return;
+  }
   indexLength_ = *indexLength;
   shift_ = static_cast<std::uint8_t>(*shift);
-  return readShifted(kHeaderSize, indexLength_, index_, ArchiveStatus::shortIndex);
+  readShifted(kHeaderSize, indexLength_, index_, ArchiveError::ShortIndex, error);
 }
 
-ArchiveStatus ArchiveFile::readEntry(const EntryPlace& place, std::string& body) const {
-  return readShifted(kHeaderSize + indexLength_ + place.offset, place.length, body,
-                     ArchiveStatus::shortEntry);
+std::string ArchiveFile::readEntry(const EntryPlace& place, std::error_code& error) const {
+  std::string body;
+  readShifted(kHeaderSize + indexLength_ + place.offset, place.length, body, ArchiveError::ShortEntry, error);
+  return body;
 }
 
-ArchiveStatus ArchiveFile::readShifted(std::int64_t position, std::int64_t length,
-                                       std::string& out, ArchiveStatus whenShort) const {
+void ArchiveFile::readShifted(std::int64_t position, std::int64_t length, std::string& out, ArchiveError whenShort,
+                              std::error_code& error) const {
+  error.clear();
   out.clear();
-  if (fd_ < 0)
-    return ArchiveStatus::readFailed;
+  if (!file_.valid()) {
+    error = ArchiveError::ReadFailed;
+    return;
+  }
   // Checked against the size first so that a length from a broken index never sizes a buffer
   // larger than the file; the read loop below still stops at the real end of the file.
-  if (position < 0 || length < 0 || position > fileSize_ || length > fileSize_ - position)
-    return whenShort;
+  if (position < 0 || length < 0 || position > fileSize_ || length > fileSize_ - position) {
+    error = whenShort;
+    return;
+  }
   out.resize(static_cast<std::size_t>(length));
   std::int64_t done = 0;
   while (done < length) {
     const auto wanted = std::min(kReadChunk, length - done);
-    const ssize_t got = ::pread(fd_, out.data() + done, static_cast<std::size_t>(wanted),
+    const ssize_t got = ::pread(file_.get(), out.data() + done, static_cast<std::size_t>(wanted),
                                 static_cast<off_t>(position + done));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0) {
       out.clear();
-      return got == 0 ? whenShort : ArchiveStatus::readFailed;
+      error = got == 0 ? std::error_code(whenShort) : std::error_code(ArchiveError::ReadFailed);
+      return;
     }
     for (char* p = out.data() + done, *end = p + got; p != end; ++p)
       *p = static_cast<char>(static_cast<std::uint8_t>(*p) - shift_);
     done += got;
   }
-  return ArchiveStatus::ok;
 }
 
 }  // namespace jtresdata

@@ -5,6 +5,8 @@
 #include "webexec/jtresdata/archiveindex.h"
 #include "webexec/jtresdata/assetname.h"
 
+#include "common/log.h"
+
 namespace jtresdata {
 namespace {
 
@@ -19,26 +21,27 @@ AssetReply failure(int status) {
 std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, const std::string& webRoot,
                                         const LogLine& log) {
   ArchiveFile archive;
-  const auto opened = archive.open(webRoot + "/resdata.bin");
-  if (opened == ArchiveStatus::missing)
+  std::error_code error;
+  archive.open(webRoot + "/resdata.bin", error);
+  if (error == ArchiveError::Missing)
     return std::nullopt;
-  if (opened != ArchiveStatus::ok) {
+  if (error) {
     log("Cannot open resdata");
     return std::nullopt;
   }
 
-  switch (archive.readIndex()) {
-    case ArchiveStatus::ok:
-      break;
-    case ArchiveStatus::badHeader:
-      log("Invalid resdata header");
-      return failure(500);
-    case ArchiveStatus::shortIndex:
-      log("Invalid resdata index: past the end of the file");
-      return failure(500);
-    default:
-      log("Cannot read resdata");
-      return failure(500);
+  archive.readIndex(error);
+  if (error == ArchiveError::BadHeader) {
+    log("Invalid resdata header");
+    return failure(500);
+  }
+  if (error == ArchiveError::ShortIndex) {
+    log("Invalid resdata index: past the end of the file");
+    return failure(500);
+  }
+  if (error) {
+    log("Cannot read resdata");
+    return failure(500);
   }
   if (!findIndexValue(archive.indexText(), kIndexPage)) {
     log("Invalid resdata");
@@ -56,18 +59,29 @@ std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, c
   }
 
   AssetReply reply;
-  switch (archive.readEntry(*place, reply.body)) {
-    case ArchiveStatus::ok:
-      break;
-    case ArchiveStatus::shortEntry:
-      log("Invalid resdata entry " + name + ": past the end of the file");
-      return failure(500);
-    default:
-      log("Cannot read resdata entry " + name);
-      return failure(500);
+  reply.body = archive.readEntry(*place, error);
+  if (error == ArchiveError::ShortEntry) {
+    log("Invalid resdata entry " + name + ": past the end of the file");
+    return failure(500);
+  }
+  if (error) {
+    log("Cannot read resdata entry " + name);
+    return failure(500);
   }
   reply.contentType = std::string(contentTypeFor(name));
   return reply;
+}
+
+webexec::HandledRequest handleCgiRequest(const webexec::CgiRequest& request, webexec::SessionStore& store) {
+  std::optional<std::string> fdx;
+  if (const std::string* value = request.query.find("fdx")) fdx = *value;
+  webexec::HandledRequest handled;
+  if (auto asset = handleRequest(fdx, store.webRoot(), common::doLog)) {
+    handled.reply.status = asset->status;
+    handled.reply.contentType = std::move(asset->contentType);
+    handled.reply.body = std::move(asset->body);
+  }
+  return handled;
 }
 
 }  // namespace jtresdata

@@ -1,6 +1,10 @@
 // The asset program's request handling: one entry of the web root's "resdata.bin" per request.
 #pragma once
 
+#include "webexec/shared/cgi_main.h"
+#include "webexec/shared/cgi_request.h"
+#include "webexec/shared/session_store.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,5 +28,9 @@ using LogLine = std::function<void(const std::string&)>;
 // empty body and a log line, never a short body.
 std::optional<AssetReply> handleRequest(const std::optional<std::string>& fdx, const std::string& webRoot,
                                         const LogLine& log);
+
+// The program's handler: handleRequest on the request's `fdx` and the store's web root (no session
+// is read); without an asset reply of its own, the frame's empty reply.
+webexec::HandledRequest handleCgiRequest(const webexec::CgiRequest& request, webexec::SessionStore& store);
 
 }  // namespace jtresdata

@@ -2,4 +2,6 @@
 #include "webexec/jtresource/relay.h"
 #include "webexec/shared/cgi_main.h"
 
-int main() { webexec::runCgiProgram("jtresource", jtresource::handleRequest, webexec::RequestBody::ReadNone); }
+int main() {
+  webexec::runCgiProgram("jtresource", jtresource::handleRequest, {webexec::RequestBody::ReadNone});
+}

@@ -57,18 +57,19 @@ std::optional<std::string> loadCachedMedia(const std::string& folder, std::strin
   return bytes;
 }
 
-bool storeCachedMedia(const std::string& folder, std::string_view name, std::string_view bytes) {
+void storeCachedMedia(const std::string& folder, std::string_view name, std::string_view bytes, std::error_code& error) {
+  error.clear();
+  const auto failed = [&error] { error = std::error_code(errno, std::generic_category()); };
   std::string temporary = folder + "/:partial-XXXXXX";
   platform::UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.valid()) return false;
+  if (!file.valid()) return failed();
   // mkostemp makes the file private to us; cache files are plain readable files.
-  bool ok = ::fchmod(file.get(), 0644) == 0;
-  ok = ok && writeAll(file.get(), bytes);
-  ok = file.close() && ok;
   const std::string path = folder + "/" + std::string(name);
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());  // nothing half written stays behind
-  return ok;
+  if (::fchmod(file.get(), 0644) != 0 || !writeAll(file.get(), bytes) || !file.close() ||
+      ::rename(temporary.c_str(), path.c_str()) != 0) {
+    failed();
+    ::unlink(temporary.c_str());  // nothing half written stays behind
+  }
 }
 
 }  // namespace jtresource

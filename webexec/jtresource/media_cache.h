@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace jtresource {
 
@@ -19,7 +20,7 @@ std::optional<std::string> loadCachedMedia(const std::string& folder, std::strin
 // Stores `bytes` as the cached file `name`: written in full under a temporary name in the same
 // folder, then renamed into place, so that a reader sees either the old file or the whole new
 // one. The temporary name holds a ":", which no requested name can (it separates path parts).
-// False when anything fails; a failed store leaves no file behind. The folder is not created.
-bool storeCachedMedia(const std::string& folder, std::string_view name, std::string_view bytes);
+// `error` when anything fails; a failed store leaves no file behind. The folder is not created.
+void storeCachedMedia(const std::string& folder, std::string_view name, std::string_view bytes, std::error_code& error);
 
 }  // namespace jtresource

@@ -2,8 +2,9 @@
 #include "webexec/shared/cgi_main.h"
 
 #include "common/log.h"
-#include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/heap_setup.h"
+#include "webexec/shared/runtime.h"
+#include "webexec/shared/termination_guard.h"
 
 #include <malloc.h>
 
@@ -23,20 +24,41 @@ void tuneHeapForOneRequest() {
   allowHugePageHeap();
 }
 
-void runCgiProgram(const char* program, RequestHandler handler, RequestBody body) {
-  tuneHeapForOneRequest();
-  try {
-    const CgiRequest request = readCgiRequest(environ, body == RequestBody::Read ? stdin : nullptr);
-    if (request.overLimit) {
-      common::doLog(std::string(program) + ": request over the size or field limit, not handled");
-      sendReply(CgiReply{}, stdout);
-      endRequestProcess(0);
-    }
-    handler(request, stdout);
-  } catch (const std::exception& error) {
-    // The handler has sent its reply (the empty one when nothing else could): only a log line.
-    common::doLog(std::string(program) + " Exception: " + error.what());
+void finishRequest(const char* program, HandledRequest& handled, SessionStore& store, std::FILE* out) {
+  {
+    // The web server ends us once the reply is complete: what follows it must not be cut off.
+    TerminationGuard guard;
+    std::error_code ignored;  // a client that went away is nobody's loss here
+    sendReply(handled.reply, out, ignored);
+    if (handled.afterReply) handled.afterReply(handled.reply);
+    store.release();
   }
+  if (!handled.failure) return;
+  try {
+    std::rethrow_exception(handled.failure);
+  } catch (const std::exception& error) {
+    common::doLog(std::string(program) + " Exception: " + error.what());
+  } catch (...) {
+    common::doLog(std::string(program) + " Exception: unknown error");
+  }
+}
+
+void runCgiProgram(const char* program, RequestHandler handler, RequestLimits limits) {
+  tuneHeapForOneRequest();
+  SessionStore store(getBasePath());
+  HandledRequest handled;
+  try {
+    const CgiRequest request = readCgiRequest(environ, limits.body == RequestBody::Read ? stdin : nullptr);
+    if (request.overLimit && limits.overLimit == OverLimit::Refuse) {
+      common::doLog(std::string(program) + ": request over the size or field limit, not handled");
+    } else {
+      handled = handler(request, store);
+    }
+  } catch (...) {
+    handled = HandledRequest{};
+    handled.failure = std::current_exception();
+  }
+  finishRequest(program, handled, store, stdout);
   endRequestProcess(0);
 }
 

@@ -1,21 +1,49 @@
-// The body of a CGI program that talks to the site exam server: one request per process,
-// read from the CGI environment, handled, and one catch that logs what escaped.
+// The body of a CGI program: one request per process, read from the CGI environment, handed to
+// the program's handler with the request's session store, and the handler's reply sent once.
 #pragma once
 
+#include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/cgi_request.h"
+#include "webexec/shared/session_store.h"
 
-#include <cstdio>
+#include <exception>
+#include <functional>
 
 namespace webexec {
 
-using RequestHandler = void (*)(const CgiRequest& request, std::FILE* out);
+// What a handler decided for its request.
+struct HandledRequest {
+  // The reply; the default one is the frame's empty reply (status 200, no type, no body).
+  CgiReply reply;
+  // Work that follows the reply (a cache write, a log line), done once it has been handed over.
+  std::function<void(const CgiReply& sent)> afterReply;
+  // An error that ended the handling; `reply` is what still goes out. The frame logs it after
+  // the reply.
+  std::exception_ptr failure;
+};
 
-// Runs `handler` for the request of this process; `program` names it in the log line of a
-// failure that escaped the handler (its reply has already gone out). Ends the process.
-// A program that takes no form (`body` ReadNone) never reads its request body. A request over a
-// limit of the reader gets the frame's empty reply and a log line, without the handler.
+using RequestHandler = HandledRequest (*)(const CgiRequest& request, SessionStore& store);
+
+// What a program reads of its request. A program that takes no form never reads its body
+// (ReadNone). A request over a limit of the reader (fields, body size) gets the frame's empty
+// reply and a log line, without the handler (Refuse), or is handled with the fields that were
+// read (Handle).
 enum class RequestBody { Read, ReadNone };
-[[noreturn]] void runCgiProgram(const char* program, RequestHandler handler, RequestBody body = RequestBody::Read);
+enum class OverLimit { Refuse, Handle };
+struct RequestLimits {
+  RequestBody body = RequestBody::Read;
+  OverLimit overLimit = OverLimit::Refuse;
+};
+
+// Runs `handler` for the request of this process with a session store on the program's web root,
+// then sends its reply, does its afterReply and releases the session's lock, all under a
+// TerminationGuard. An error that escapes the handler gets the frame's empty reply. `program`
+// names the program in the log line of a failure. Ends the process.
+[[noreturn]] void runCgiProgram(const char* program, RequestHandler handler, RequestLimits limits = {});
+
+// Sends a handler's reply to `out` and finishes the request as the frame does: afterReply, the
+// lock's release, then the log line of a failure (named by `program`). Tests use it in-process.
+void finishRequest(const char* program, HandledRequest& handled, SessionStore& store, std::FILE* out);
 
 // Ends a one-request process once its reply has been handed over: the standard streams are
 // flushed and the process exits without running static destructors, which would only map code

@@ -1,6 +1,8 @@
 // Writing a CGI reply: the header block lighttpd reads, then the body.
 #include "webexec/shared/cgi_reply.h"
 
+#include <cerrno>
+
 namespace webexec {
 namespace {
 
@@ -36,11 +38,12 @@ std::string formatReplyHead(const CgiReply& reply, std::uint64_t contentLength) 
   return head;
 }
 
-bool sendReply(const CgiReply& reply, std::FILE* out) {
+void sendReply(const CgiReply& reply, std::FILE* out, std::error_code& error) {
+  error.clear();
   std::string head = formatReplyHead(reply, reply.body.size());
   bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
   ok = ok && std::fwrite(reply.body.data(), 1, reply.body.size(), out) == reply.body.size();
-  return std::fflush(out) == 0 && ok;
+  if (std::fflush(out) != 0 || !ok) error = std::error_code(errno, std::generic_category());
 }
 
 }  // namespace webexec

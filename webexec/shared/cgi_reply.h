@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace webexec {
@@ -28,7 +29,7 @@ std::string httpDate(std::time_t when);
 // The header block (Status, Content-Type, Content-Length, Set-Cookie) ended by an empty line.
 std::string formatReplyHead(const CgiReply& reply, std::uint64_t contentLength);
 
-// Writes head and body to `out` and flushes it.
-bool sendReply(const CgiReply& reply, std::FILE* out);
+// Writes head and body to `out` and flushes it; `error` when that fails.
+void sendReply(const CgiReply& reply, std::FILE* out, std::error_code& error);
 
 }  // namespace webexec

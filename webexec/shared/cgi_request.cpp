@@ -49,13 +49,12 @@ std::string FieldList::value(std::string_view name) const {
   return found ? *found : std::string();
 }
 
-FieldList parseUrlEncoded(std::string_view text, bool* overLimit) {
+FieldList parseUrlEncoded(std::string_view text) {
   FieldList fields;
-  if (overLimit) *overLimit = false;
   while (!text.empty()) {
     if (fields.all().size() >= kMaxFields) {
       // Empty pairs ("&&") are no fields; anything else left over is one too many.
-      if (overLimit) *overLimit = text.find_first_not_of('&') != std::string_view::npos;
+      if (text.find_first_not_of('&') != std::string_view::npos) fields.markOverLimit();
       break;
     }
     std::size_t amp = text.find('&');
@@ -72,12 +71,11 @@ FieldList parseUrlEncoded(std::string_view text, bool* overLimit) {
   return fields;
 }
 
-FieldList parseCookies(std::string_view header, bool* overLimit) {
+FieldList parseCookies(std::string_view header) {
   FieldList fields;
-  if (overLimit) *overLimit = false;
   while (!header.empty()) {
     if (fields.all().size() >= kMaxFields) {
-      if (overLimit) *overLimit = true;
+      fields.markOverLimit();
       break;
     }
     std::size_t semi = header.find(';');
@@ -116,15 +114,14 @@ std::optional<std::string> headerParameter(std::string_view header, std::string_
 
 }  // namespace
 
-FieldList parseMultipartForm(std::string_view body, std::string_view boundary, bool* overLimit) {
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary) {
   FieldList fields;
-  if (overLimit) *overLimit = false;
   if (boundary.empty()) return fields;
   const std::string delimiter = "--" + std::string(boundary);
   std::size_t pos = body.find(delimiter);
   while (pos != std::string_view::npos) {
     if (fields.all().size() >= kMaxFields) {
-      if (overLimit) *overLimit = true;
+      fields.markOverLimit();
       break;
     }
     pos += delimiter.size();
@@ -160,18 +157,17 @@ CgiRequest makeCgiRequest(std::string_view method, std::string_view queryString,
   request.method = method;
   request.queryString = queryString;
   request.remoteAddr = remoteAddr;
-  bool over[3] = {false, false, false};
-  request.query = parseUrlEncoded(queryString, &over[0]);
-  request.cookies = parseCookies(cookieHeader, &over[1]);
+  request.query = parseUrlEncoded(queryString);
+  request.cookies = parseCookies(cookieHeader);
   // Only url-encoded posts carry form fields; the media type may have parameters after ';'.
   std::string_view type = common::trimBlanks(contentType.substr(0, contentType.find(';')));
   if (common::equalsNoCase(type, "application/x-www-form-urlencoded")) {
-    request.form = parseUrlEncoded(body, &over[2]);
+    request.form = parseUrlEncoded(body);
   }
   if (common::equalsNoCase(type, "multipart/form-data")) {
-    request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()), &over[2]);
+    request.form = parseMultipartForm(body, headerParameter(contentType, "boundary").value_or(std::string()));
   }
-  request.overLimit = over[0] || over[1] || over[2];
+  request.overLimit = request.query.overLimit() || request.cookies.overLimit() || request.form.overLimit();
   return request;
 }
 

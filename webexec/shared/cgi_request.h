@@ -20,9 +20,13 @@ class FieldList {
   std::string value(std::string_view name) const;
   const std::string* find(std::string_view name) const;
   const std::vector<std::pair<std::string, std::string>>& all() const { return m_fields; }
+  // The text held more fields than were read (kMaxFields).
+  bool overLimit() const { return m_overLimit; }
+  void markOverLimit() { m_overLimit = true; }
 
  private:
   std::vector<std::pair<std::string, std::string>> m_fields;
+  bool m_overLimit = false;
 };
 
 // At most this many fields are read from a query, a form body or a cookie header: the page never
@@ -43,15 +47,16 @@ struct CgiRequest {
 };
 
 // Splits "a=1&b=x+y%21" into fields: '+' is a blank, %XX a byte; a bad escape stays as it is.
-// Reads at most kMaxFields fields; `overLimit` (when given) tells whether more were left.
-FieldList parseUrlEncoded(std::string_view text, bool* overLimit = nullptr);
+// Reads at most kMaxFields fields; the list's overLimit() tells whether more were left.
+FieldList parseUrlEncoded(std::string_view text);
 
 // The text fields of a multipart/form-data body (file parts are left out); a malformed body
-// gives the fields read up to the fault.
-FieldList parseMultipartForm(std::string_view body, std::string_view boundary, bool* overLimit = nullptr);
+// gives the fields read up to the fault. At most kMaxFields, as parseUrlEncoded.
+FieldList parseMultipartForm(std::string_view body, std::string_view boundary);
 
-// Splits "a=1; b=2" into fields; values are taken as they stand (no decoding).
-FieldList parseCookies(std::string_view header, bool* overLimit = nullptr);
+// Splits "a=1; b=2" into fields; values are taken as they stand (no decoding). At most
+// kMaxFields, as parseUrlEncoded.
+FieldList parseCookies(std::string_view header);
 
 // Reads the request from the CGI environment and, for a form post, from `body` (stdin; null
 // for a program that reads no body). A body longer than maxBody is not read and makes the

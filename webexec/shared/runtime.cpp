@@ -10,22 +10,13 @@
 #include <system_error>
 
 namespace webexec {
-namespace {
-
-std::string basePathCache;
-
-}  // namespace
 
 std::string getBasePath() {
-  if (!basePathCache.empty()) return basePathCache;
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   // program file -> htdocs -> win32 -> web root
-  basePathCache = program.parent_path().parent_path().parent_path().string();
-  return basePathCache;
+  return program.parent_path().parent_path().parent_path().string();
 }
-
-void setBasePathForTesting(const std::string& path) { basePathCache = path; }
 
 std::string getGUIDStr() {
   // libuuid always yields a GUID (a random one when no time-based one can be had).

@@ -7,10 +7,9 @@
 namespace webexec {
 
 // The web root: the folder two levels above the program's own folder (programs lie in
-// <web root>/win32/htdocs), without a trailing separator. Computed once per process.
+// <web root>/win32/htdocs), without a trailing separator. The CGI frame asks once per request and
+// keeps it in the request's session store.
 std::string getBasePath();
-// Tests that link the unit into their own program point it at a fixture tree.
-void setBasePathForTesting(const std::string& path);
 
 // A new session id: a GUID in lower case without braces.
 std::string getGUIDStr();

@@ -1,9 +1,6 @@
-// The participant session of one request (TP80Cli) and its life between requests: doSessInit
-// finds or makes it, doSessClose writes it back when it changed.
+// The participant session of one request (TP80Cli): the record and its change mark. Its life
+// between requests (loading, writing back) is the session store's.
 #pragma once
-
-#include "webexec/shared/cgi_request.h"
-#include "webexec/shared/site_config.h"
 
 #include <boost/json/value.hpp>
 
@@ -79,40 +76,13 @@ inline constexpr std::int64_t kSessionLifeSeconds = 900;
 std::string sessionFilePath(const std::string& webRoot, const std::string& sessionId);
 
 // How a request uses its session: a step that writes it back holds the session's lock from
-// doSessInit to doSessClose, so the steps of one participant follow each other; a reader never
+// doSessInit to doSessRelease, so the steps of one participant follow each other; a reader never
 // waits for it (a session file is always whole). ReadState is a reader that needs no more than
 // the plain members: soal and mpel, the large JSON documents, are checked to be texts but left
 // unparsed (unset).
 enum class SessionUse { WriteBack, ReadOnly, ReadState };
 
-// The session step: loads the site configuration into `identList` and the session into
-// `P80Cli`. False only when there is no site configuration file. On return `sessionId` names the
-// session (a new one when the cookie named none that could be loaded). A writer that cannot take
-// the session's lock within the wait gets P80Cli.busy(): the session was not read.
-bool doSessInit(const FieldList& cookies, const std::string& clientAddress, std::string& sessionId, TP80Cli& P80Cli,
-                SiteConfig& identList, SessionUse use = SessionUse::WriteBack);
-
-// Writes the session when it changed (whole and flushed to disk), before the reply is sent; the
-// lock stays held. False when the write failed: the file holds the session as it was.
-bool doSessClose(const std::string& sessionId, TP80Cli& P80Cli);
-
-// Releases the session's lock, once the reply has left.
-void doSessRelease();
-
-// Writes the session as the file of that id (whole and flushed, or not at all) and marks it
-// stored. False when it could not be written.
-bool doSessCommit(const std::string& sessionId, TP80Cli& P80Cli);
-
-// Stores a copy of the session under a new id (`newId`), e.g. a former participant's running
-// exam, which the console's session timer then uploads like any idle exam. False when it could
-// not be written.
-bool doSessSetAside(const TP80Cli& P80Cli, std::string& newId);
-
 // Resets the session (kdata stays) and marks it changed.
 void doSessClear(TP80Cli& P80Cli);
-
-
-// Back to the state of a fresh process (tests run many requests in one process).
-void resetSessionForTesting();
 
 }  // namespace webexec

@@ -6,24 +6,32 @@
 #include <boost/json/object.hpp>
 #include <boost/json/storage_ptr.hpp>
 
+#include <stdexcept>
 #include <string>
 
 namespace webexec {
 
-// Memory for the session's JSON documents: they live until the request ends, so a monotonic
-// resource builds them fast and frees them at once.
-boost::json::storage_ptr sessionStorage();
-void resetSessionStorage();
+// The JSON text of the record.
+std::string encodeSessionJson(const SessionRecord& record);
 
-// The JSON text of the record; `step` follows the work under way for the caller's log line.
-std::string encodeSessionJson(const SessionRecord& record, int& step);
+// A member that is missing or of the wrong type: `step()` is the step of the reading that the
+// loader's log line names.
+class SessionMemberError : public std::runtime_error {
+ public:
+  SessionMemberError(int step, const std::string& what) : std::runtime_error(what), m_step(step) {}
+  int step() const { return m_step; }
 
-// Fills `record` from a parsed session object, member by member in the stored order; throws on a
-// missing member or one of the wrong type, leaving the members read so far in place. The session
-// id comes from the caller, not from the file. Without `parseDocuments` the JSON members (soal,
-// mpel) stay unset.
-void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record, int& step,
-                       bool parseDocuments = true);
+ private:
+  int m_step;
+};
+
+// Fills `record` from a parsed session object, member by member in the stored order; throws
+// SessionMemberError on a missing member or one of the wrong type, leaving the members read so far
+// in place. The session id comes from the caller, not from the file. Without `parseDocuments` the
+// JSON members (soal, mpel) stay unset; with it they are parsed into `storage` (the session
+// store's, which lives as long as the request).
+void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record,
+                       bool parseDocuments = true, const boost::json::storage_ptr& storage = {});
 
 // The hasil lines as stored: each followed by CR LF.
 std::string joinLines(const std::vector<std::string>& lines);

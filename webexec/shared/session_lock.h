@@ -10,8 +10,8 @@ namespace webexec {
 
 class SessionLock {
  public:
-  // Takes the lock file at `path`, waiting up to waitMs. Without it the request goes on unlocked
-  // (the last write wins, as without locking) rather than failing the participant's step.
+  // Takes the lock file at `path`, waiting up to waitMs. False when it could not: the session
+  // store then marks the session busy, and the request neither reads nor writes it.
   bool acquire(const std::string& path, int waitMs);
   // Closing the file drops the lock.
   void release() { m_file.close(); }

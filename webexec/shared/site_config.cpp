@@ -24,14 +24,14 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey, SiteConfig& identList) {
-  identList.lines.clear();
+std::optional<SiteConfig> loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey) {
   const std::string path = identCachePath(webRoot);
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return false;
+  if (!std::filesystem::exists(path, error)) return std::nullopt;
+  SiteConfig identList;
   std::string text = common::getFileContent(path);
   if (!text.empty() && common::getStrTranscode(text, identCacheKey, false, text)) identList.lines = splitLines(text);
-  return true;
+  return identList;
 }
 
 std::string SiteConfig::value(std::string_view name) const {

@@ -1,6 +1,7 @@
 // The site configuration of this request: the name=value lines of tmp/jtsignal/ident.cache.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,9 @@ struct SiteConfig {
 // Path of the site configuration file below a web root.
 std::string identCachePath(const std::string& webRoot);
 
-// Fills `identList` from the file. False only when the file does not exist; a file that is empty
-// or does not open with the key leaves it empty and still returns true.
-bool loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey, SiteConfig& identList);
+// The site configuration in the file; none only when the file does not exist. A file that is
+// empty or does not open with the key gives an empty configuration.
+std::optional<SiteConfig> loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey);
 
 // Splits a text into lines at CR LF, LF or CR; a final line break adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);

@@ -1,7 +1,8 @@
 // lighttpd ends a CGI program with SIGTERM as soon as its reply is complete, and a client that
-// went away makes the reply's write raise SIGPIPE. Work that must finish after the reply (writing
-// the session back, completing a cache file) runs under this guard: SIGTERM waits until the
-// guard ends, SIGPIPE is ignored for the whole process.
+// went away makes the reply's write raise SIGPIPE. The CGI frame sends the reply and does what
+// must follow it (releasing the session's lock, completing a cache file, a log line) under this
+// guard: SIGTERM waits until the guard ends, SIGPIPE is ignored for the whole process. The
+// session itself is written before the reply, outside the guard.
 #pragma once
 
 #include <csignal>
