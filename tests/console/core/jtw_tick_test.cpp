@@ -2,6 +2,7 @@
 // exam server simulator, the slot table it keeps, and the resend of kept result posts. Time is
 // moved by setting the files' last-write times.
 #include <cstdio>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -57,7 +58,11 @@ class JtwTick : public JtwTest {
     setAge(m_root->sessionPath(id), age);
   }
   bool exists(const std::string& file) const { return QFileInfo::exists(QString::fromStdString(file)); }
-  void tick() { m_jtw->tmrJTWTimer(); }
+  // One tick to its end (it runs on its own thread and ends on this one).
+  void tick() {
+    m_jtw->tmrJTWTimer();
+    while (m_jtw->tickRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 
   std::string m_ticket;
   std::string m_soal;
