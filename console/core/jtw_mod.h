@@ -7,15 +7,17 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QThread>
 #include <QString>
 #include <QTimer>
 #include <QVector>
 
 #include <boost/json/value.hpp>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/http_abort.h"
 #include "common/keys.h"
@@ -60,7 +62,7 @@ class TjtwMod : public QObject {
   // GUI thread, where the re-entry flag (the Tag) is cleared and tickEnded is emitted.
   QTimer tmrJTW;
   void tmrJTWTimer();
-  bool tickRunning() const { return m_tickThread != nullptr; }
+  bool tickRunning() const { return m_tickBusy; }
   // For the console's close: no further tick starts, a request in progress ends at once as a
   // failed try (its session file stays for the next run), and the tick is waited for, at most
   // `waitMs`. Called again, or without a tick, it only stops the timer.
@@ -92,7 +94,7 @@ class TjtwMod : public QObject {
 
  private:
   void runTick();  // on the tick's thread
-  void endTick();  // on the GUI thread, once the tick's thread has finished
+  void endTick();  // on the GUI thread, once the tick's work is done
   qint64 now() const;
   void expireMediaCache(qint64 now);
   void scanSessions(qint64 now, const common::EnvelopeKeys& keys);
@@ -117,7 +119,12 @@ class TjtwMod : public QObject {
     std::string server;         // host:port of the site exam server
   };
   TickInput m_tickInput;
-  QThread* m_tickThread = nullptr;
+  bool m_tickBusy = false;  // GUI thread: from the start of a tick to its end
+  std::thread m_tickThread;
+  // Set by the tick's thread when its work is done, for the bounded wait of the close.
+  std::mutex m_tickLock;
+  std::condition_variable m_tickDoneWake;
+  bool m_tickDone = false;
   // Ends the tick thread's requests at once at the console's close.
   common::HttpAbort m_httpAbort;
   JtwShownSlots m_shown;

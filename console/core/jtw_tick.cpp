@@ -1,19 +1,21 @@
 // One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
 // running exams, the resend of one kept result, and the slot sweep; run on a thread of its own.
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QMetaObject>
 #include <QThread>
 
 #include <boost/json.hpp>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "common/encode.h"
 #include "common/envelope.h"
@@ -82,8 +84,9 @@ QStringList entryNames(const QString& folder) {
 // Deletes an idle session file and the lock file the CGI programs keep beside it; a failure is not
 // reported (another process may have removed or be holding it). True when the file is gone.
 bool deleteSessionFile(const QString& path) {
+  const bool gone = QFile::remove(path) || !QFileInfo::exists(path);
   QFile::remove(path + ".lock");
-  return QFile::remove(path) || !QFileInfo::exists(path);
+  return gone;
 }
 
 }  // namespace
@@ -92,11 +95,20 @@ void TjtwMod::tmrJTWTimer() {
   if (tmrJTW.property("Tag").toInt() == 1) return;
   tmrJTW.setProperty("Tag", 1);
   m_tickInput = {now(), m_box && m_box->isEnabled() && m_box->isChecked(), serverHostPort()};
-  m_tickThread = QThread::create([this] { runTick(); });
-  connect(m_tickThread, &QThread::finished, this, &TjtwMod::endTick);
-  m_tickThread->start();
-  // A thread that could not be made: this tick runs here instead of being lost.
-  if (!m_tickThread->isRunning() && !m_tickThread->isFinished()) {
+  m_tickBusy = true;
+  m_tickDone = false;
+  try {
+    m_tickThread = std::thread([this] {
+      runTick();
+      {
+        const std::lock_guard<std::mutex> hold(m_tickLock);
+        m_tickDone = true;
+      }
+      m_tickDoneWake.notify_all();
+      QMetaObject::invokeMethod(this, &TjtwMod::endTick, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: this tick runs here rather than being lost.
     doLog("Quill tmrJTWTimer: no thread for the tick, run on the window's thread");
     runTick();
     endTick();
@@ -121,10 +133,9 @@ void TjtwMod::runTick() {
 }
 
 void TjtwMod::endTick() {
-  if (!m_tickThread) return;
-  m_tickThread->wait();
-  delete m_tickThread;
-  m_tickThread = nullptr;
+  if (!m_tickBusy) return;
+  if (m_tickThread.joinable()) m_tickThread.join();
+  m_tickBusy = false;
   m_shown.table = m_slots;
   m_shown.shownCacheCount = m_cacheCount;
   m_shown.shownCacheBytes = m_cacheBytes;
@@ -134,16 +145,20 @@ void TjtwMod::endTick() {
 
 void TjtwMod::stopForClose(int waitMs) {
   tmrJTW.stop();
-  if (!m_tickThread) return;
+  if (!m_tickBusy) return;
   m_httpAbort.abort();
-  if (m_tickThread->wait(QDeadlineTimer(waitMs))) {
+  std::unique_lock<std::mutex> lock(m_tickLock);
+  const bool done = m_tickDoneWake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_tickDone; });
+  lock.unlock();
+  if (done) {
     endTick();
     return;
   }
-  // Not seen in practice (the tick's own work is local files); the thread is left to the end of
-  // the program rather than destroyed while it runs.
+  // What is left of a tick after the abort is local file work; should that hang, the thread is
+  // left to the end of the program rather than waited for.
   doLog("Quill tmrJTWTimer: the tick still runs at close");
-  m_tickThread = nullptr;
+  m_tickThread.detach();
+  m_tickBusy = false;
 }
 
 void TjtwMod::expireMediaCache(qint64 tickNow) {
