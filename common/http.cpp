@@ -3,6 +3,7 @@
 #include "common/http.h"
 
 #include "common/host_address.h"
+#include "common/http_abort.h"
 #include "common/http_url.h"
 #include "common/log.h"
 #include "common/profile.h"
@@ -35,13 +36,16 @@ struct Reply {
   std::string body;
 };
 
-// Runs one asynchronous operation to its end; the stream's expiry bounds how long that takes.
+// Runs one asynchronous operation to its end; the stream's expiry bounds how long that takes, and
+// the calling thread's HttpAbort may end it sooner.
 template <typename Start>
 beast::error_code runToEnd(asio::io_context& ioc, Start start) {
   beast::error_code result = asio::error::would_block;
   start([&result](beast::error_code ec, auto&&...) { result = ec; });
   ioc.restart();
-  ioc.run();
+  const HttpRunWatch watch(ioc);
+  if (!watch.aborted()) ioc.run();
+  if (watch.aborted()) return asio::error::operation_aborted;
   return result;
 }
 
@@ -71,7 +75,8 @@ std::string escapeForParse(const std::string& url) {
 
 // One request on a connection of its own. nullopt: the server could not be reached at all.
 // Failures after the connection is made are thrown.
-std::optional<Reply> exchange(http::verb verb, const std::string& url, const std::string* body) {
+std::optional<Reply> exchange(http::verb verb, const std::string& url, const std::string* body,
+                              std::size_t replyLimit) {
   const std::string escaped = escapeForParse(url);
   const HttpUrl parsed = parseHttpUrl(escaped);
   const std::string& host = parsed.host;
@@ -108,7 +113,7 @@ std::optional<Reply> exchange(http::verb verb, const std::string& url, const std
 
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
-  parser.body_limit(boost::none);  // media files may be large; the deadline bounds the wait
+  parser.body_limit(replyLimit);  // a longer body ends the read with an error: nothing of it is kept
   ec = runToEnd(ioc, [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
   if (ec) throw beast::system_error(ec);
 
@@ -146,19 +151,19 @@ std::chrono::milliseconds httpTimeout() {
   return std::chrono::milliseconds(g_timeoutMs.load());
 }
 
-bool doSrvGet(const std::string& server, const std::string& path, std::string& reply) {
+bool doSrvGet(const std::string& server, const std::string& path, std::size_t replyLimit, std::string& reply) {
   std::string stream;
-  if (!doSrvGet2(serverBase(server) + path, stream)) return false;
+  if (!doSrvGet2(serverBase(server) + path, replyLimit, stream)) return false;
   reply = std::move(stream);
   return true;
 }
 
-bool doSrvGet2(const std::string& url, std::string& stream) {
+bool doSrvGet2(const std::string& url, std::size_t replyLimit, std::string& stream) {
   const std::string lead = std::string(logPrefix()) + (profile().console ? "doSrvGet2" : "doSrvGet(2)");
   try {
     if (profile().beforeGet) profile().beforeGet();
     AfterGet after;
-    const std::optional<Reply> reply = exchange(http::verb::get, url, nullptr);
+    const std::optional<Reply> reply = exchange(http::verb::get, url, nullptr, replyLimit);
     const int status = reply ? reply->status : kUnreachableStatus;
     if (status != 200) {
       doLog(lead + " ErrCode: " + std::to_string(status) + " for " + url);
@@ -175,13 +180,14 @@ bool doSrvGet2(const std::string& url, std::string& stream) {
   }
 }
 
-bool doSrvPost(const std::string& server, const std::string& path, const std::string& data, std::string& reply) {
+bool doSrvPost(const std::string& server, const std::string& path, const std::string& data, std::size_t replyLimit,
+               std::string& reply) {
   const std::string prefix(logPrefix());
   try {
     const std::string url = serverBase(server) + path;
     doLog(prefix + "doSrvPost " + url);
     doLog(prefix + "      Data: " + data);
-    std::optional<Reply> answer = exchange(http::verb::post, url, &data);
+    std::optional<Reply> answer = exchange(http::verb::post, url, &data, replyLimit);
     const int status = answer ? answer->status : kUnreachableStatus;
     if (status != 200) {
       doLog(prefix + "doSrvPost ErrCode: " + std::to_string(status) + " for " + path);

@@ -34,7 +34,7 @@ std::string resultPath(const std::string& uid, std::int32_t idPusat, const std::
 // One POST of a save payload; `pathOf` makes the path from the try's fresh uid.
 template <typename PathOf>
 bool postPayload(const std::string& server, const std::string& payload, PathOf pathOf, std::string& reply) {
-  return doSrvPost(server, pathOf(getRandomStr(8)), "load=" + getHexEncode(payload), reply);
+  return doSrvPost(server, pathOf(getRandomStr(8)), "load=" + getHexEncode(payload), kUploadReplyLimit, reply);
 }
 
 // A POST whose reply "ok" is the only success, tried until then.
@@ -66,11 +66,11 @@ std::string escapePathDelimiters(const std::string& segment) {
 
 // One enveloped GET; `pathOf` makes the path from the try's uid.
 template <typename PathOf>
-EnvelopedReply getEnvelopedAt(const std::string& server, PathOf pathOf) {
+EnvelopedReply getEnvelopedAt(const std::string& server, std::size_t replyLimit, PathOf pathOf) {
   const std::string uid = getRandomStr(8);
   EnvelopedReply result;
   std::string reply;
-  if (!doSrvGet(server, pathOf(uid), reply) || reply.empty()) return result;
+  if (!doSrvGet(server, pathOf(uid), replyLimit, reply) || reply.empty()) return result;
   result.state = EnvelopeState::Sealed;
   if (!getStrTranscode(reply, uid, false, reply)) return result;
   result.state = EnvelopeState::Opened;
@@ -80,15 +80,15 @@ EnvelopedReply getEnvelopedAt(const std::string& server, PathOf pathOf) {
 
 }  // namespace
 
-EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWithoutUid) {
-  return getEnvelopedAt(server, [&](const std::string& uid) { return pathWithoutUid + "&uid=" + uid; });
+EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWithoutUid, std::size_t replyLimit) {
+  return getEnvelopedAt(server, replyLimit, [&](const std::string& uid) { return pathWithoutUid + "&uid=" + uid; });
 }
 
 std::string identPath(const std::string& uid) { return "?mod=ident&uid=" + uid; }
 
 std::optional<boost::json::value> requestIdent(const std::string& server) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    EnvelopedReply reply = getEnvelopedAt(server, identPath);
+    EnvelopedReply reply = getEnvelopedAt(server, kSmallReplyLimit, identPath);
     if (reply.state == EnvelopeState::Opened) {
       if (std::optional<boost::json::value> site = getSafeJSON(reply.text)) return site;
     }
@@ -111,13 +111,15 @@ bool postAutosaveTry(const std::string& server, const std::string& tiket, const 
 }
 
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid) {
-  return getEnveloped(server, "?mod=login&idx=" + getSafeURI(idLogin) + "&kvalid=" + getSafeURI(kvalid));
+  return getEnveloped(server, "?mod=login&idx=" + getSafeURI(idLogin) + "&kvalid=" + getSafeURI(kvalid),
+                      kSmallReplyLimit);
 }
 
 std::optional<std::string> requestTicket(const std::string& server, const std::string& idLogin,
                                          const std::string& subject) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    EnvelopedReply reply = getEnveloped(server, "?mod=exam&idx=" + getSafeURI(idLogin) + "&mdx=" + getSafeURI(subject));
+    EnvelopedReply reply = getEnveloped(server, "?mod=exam&idx=" + getSafeURI(idLogin) + "&mdx=" + getSafeURI(subject),
+                                        kSmallReplyLimit);
     if (reply.state == EnvelopeState::Opened && reply.text.compare(0, 4, "REG-") == 0) return reply.text.substr(4);
     pause(milliseconds(300));
   }
@@ -126,7 +128,7 @@ std::optional<std::string> requestTicket(const std::string& server, const std::s
 
 std::optional<std::string> requestQuestionSet(const std::string& server, const std::string& tiket) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    EnvelopedReply reply = getEnvelopedAt(server, [&](const std::string& uid) {
+    EnvelopedReply reply = getEnvelopedAt(server, kQuestionSetReplyLimit, [&](const std::string& uid) {
       return "?mod=exam&param=" + getSafeURI(tiket) + "&token=" + sha1Hex(uid + tiket) + "&uid=" + uid;
     });
     if (reply.state == EnvelopeState::Opened) return std::move(reply.text);
@@ -155,7 +157,7 @@ AutosaveProof requestAutosaveProof(const std::string& server, const std::string&
     proof.uid = getRandomStr(8);
     proof.reply.clear();
     if (doSrvGet(server, "?mod=autosv&param=" + getSafeURI(rsmTiket) + "&idx=" + getSafeURI(rsmIdx) + "&uid=" + proof.uid,
-                 proof.reply) &&
+                 kSmallReplyLimit, proof.reply) &&
         !proof.reply.empty()) {
       return proof;
     }
@@ -173,7 +175,7 @@ std::string mediaUrl(const std::string& server, const std::string& platform, con
 
 bool requestMedia(const std::string& server, const std::string& platform, const std::string& bankdir,
                   const std::string& name, std::string& bytes) {
-  return doSrvGet2(mediaUrl(server, platform, bankdir, name), bytes);
+  return doSrvGet2(mediaUrl(server, platform, bankdir, name), kMediaReplyLimit, bytes);
 }
 
 }  // namespace common

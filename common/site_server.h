@@ -4,11 +4,23 @@
 
 #include <boost/json/value.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace common {
+
+// The longest reply each request takes. A longer one is a failed try, like a reply that never
+// came: the caller's usual failure path runs and nothing of it is confirmed or kept.
+// Upload replies (C2, C6): the word "ok" or a short refusal.
+inline constexpr std::size_t kUploadReplyLimit = std::size_t{8} << 10;
+// Enveloped texts and words (C1 site configuration, C3 participant, C4 ticket, C7 resume proof).
+inline constexpr std::size_t kSmallReplyLimit = std::size_t{1} << 20;
+// A question set (C5), enveloped.
+inline constexpr std::size_t kQuestionSetReplyLimit = std::size_t{16} << 20;
+// A media file (C8): images, sound and video clips of the questions; a larger file is not relayed.
+inline constexpr std::size_t kMediaReplyLimit = std::size_t{64} << 20;
 
 // What one enveloped GET came to.
 enum class EnvelopeState {
@@ -21,8 +33,9 @@ struct EnvelopedReply {
   std::string text;  // the opened text
 };
 
-// One try: GET of `pathWithoutUid` + "&uid=" + a fresh uid, the reply opened with that uid.
-EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWithoutUid);
+// One try: GET of `pathWithoutUid` + "&uid=" + a fresh uid, the reply (at most `replyLimit`
+// bytes) opened with that uid.
+EnvelopedReply getEnveloped(const std::string& server, const std::string& pathWithoutUid, std::size_t replyLimit);
 
 // The path of one C1 try with its uid (the console opens the reply with its own routine).
 std::string identPath(const std::string& uid);

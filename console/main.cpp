@@ -19,7 +19,7 @@ console::MonitorSources monitorSources(console::TF_Utama& window) {
   auto* autoP = window.findChild<QCheckBox*>(QStringLiteral("cbxAutoP"));
   auto* p80 = window.findChild<QCheckBox*>(QStringLiteral("cbxP80"));
   console::MonitorSources sources;
-  sources.table = kmod.jtwMod;
+  sources.table = &kmod.jtwMod->shownSlots();
   sources.serverIP = [&kmod] { return kmod.serverIP; };
   sources.serverPort = [&kmod] { return kmod.serverPort.toInt(); };
   sources.autoPChecked = [autoP] { return autoP->isChecked(); };

@@ -34,7 +34,8 @@ constexpr std::size_t kQuestionSetBytes = 190 * 1024;
 
 double timeTick(console::TjtwMod& jtw) {
   const auto start = std::chrono::steady_clock::now();
-  jtw.tmrJTWTimer();
+  jtw.tmrJTWTimer();  // the tick runs on its own thread: its end is the measure
+  while (jtw.tickRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -72,7 +72,8 @@ bool TjtwMod::doIdent() {
       std::string reply;
       std::string opened;
       std::optional<boost::json::value> parsed;
-      if (common::doSrvGet(serverHostPort(), common::identPath(uid), reply) && !reply.empty() && getTransResult(reply, uid, opened))
+      if (common::doSrvGet(serverHostPort(), common::identPath(uid), common::kSmallReplyLimit, reply) && !reply.empty() &&
+          getTransResult(reply, uid, opened))
         parsed = common::getSafeJSON(opened);
       if (!parsed) {
         QThread::msleep(kIdentPauseMs);

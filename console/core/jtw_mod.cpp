@@ -32,8 +32,11 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
   tmrJTW.setInterval(kTimerMs);
   tmrJTW.setProperty("Tag", 0);
   connect(&tmrJTW, &QTimer::timeout, this, &TjtwMod::tmrJTWTimer);
+  m_shown.table = m_slots;
   tmrJTW.start();
 }
+
+TjtwMod::~TjtwMod() { stopForClose(); }
 
 QString TjtwMod::settingsPath() const {
   if (!m_settingsPath.isEmpty()) return m_settingsPath;

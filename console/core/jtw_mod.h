@@ -1,6 +1,7 @@
 // TjtwMod, the console's web executor module: the site configuration fetch (doIdent), the session
 // timer with its slot table, the idle-session auto-save, media cache expiry and the resend of
-// kept result posts.
+// kept result posts. The timer's tick runs on a thread of its own, so that a site exam server
+// that is slow to answer never holds the window.
 #pragma once
 
 #include <QDateTime>
@@ -12,9 +13,13 @@
 
 #include <boost/json/value.hpp>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "common/http_abort.h"
 #include "common/keys.h"
 #include "console/core/jtw_slot.h"
 
@@ -23,12 +28,13 @@ namespace console {
 class TKMod;
 class WebExecutorBox;
 
-class TjtwMod : public QObject, public JtwSlotView {
+class TjtwMod : public QObject {
   Q_OBJECT
 
  public:
   // The timer runs from here on, every 3000 ms.
   explicit TjtwMod(TKMod& kmod, QObject* owner = nullptr);
+  ~TjtwMod() override;
 
   // The web executor check box the tick reads (checked = on, disabled = its switch runs). Without
   // one the web executor counts as off.
@@ -51,20 +57,31 @@ class TjtwMod : public QObject, public JtwSlotView {
   // The process id of the lighttpd this module started last, 0 when none.
   qint64 startedServerPid() const { return m_serverPid; }
 
+  // The session timer. A tick takes what it reads of the window and of TKMod on the GUI thread,
+  // does its work (files and requests) on a thread of its own, and hands its outcome back to the
+  // GUI thread, where the re-entry flag (the Tag) is cleared and tickEnded is emitted.
   QTimer tmrJTW;
   void tmrJTWTimer();
+  bool tickRunning() const { return m_tickBusy; }
+  // For the console's close: no further tick starts, a request in progress ends at once as a
+  // failed try (its session file stays for the next run), and the tick is waited for, at most
+  // `waitMs`. Called again, or without a tick, it only stops the timer.
+  void stopForClose(int waitMs = 5000);
 
-  // Slot table.
+  // What the windows read: the table and counters as the last tick left them.
+  const JtwSlotView& shownSlots() const { return m_shown; }
+
+  // Slot table, as the tick keeps it: used by the tick and, between ticks, on the GUI thread.
   void flushJTW();
   void clearJTW(int index);
   int appendJTW(const QString& fileName);
-  int getJTWCount() const override { return static_cast<int>(m_slots.size()); }
+  int getJTWCount() const { return static_cast<int>(m_slots.size()); }
   int getJTWPos(const QString& fileName) const;
-  qint32 getJTWStt(int index) const override;
-  const TJTWSlot& slotAt(int index) const override { return m_slots.at(index); }
+  qint32 getJTWStt(int index) const;
+  const TJTWSlot& slotAt(int index) const { return m_slots.at(index); }
   TJTWSlot& slotAt(int index) { return m_slots[index]; }
-  qint32 cacheCount() const override { return m_cacheCount; }
-  qint64 cacheBytes() const override { return m_cacheBytes; }
+  qint32 cacheCount() const { return m_cacheCount; }
+  qint64 cacheBytes() const { return m_cacheBytes; }
 
   // The head value `name` of a question set's prefix as text; empty and a log line on error.
   std::string getJTWHeadStr(const boost::json::value& soal, const std::string& name);
@@ -72,20 +89,45 @@ class TjtwMod : public QObject, public JtwSlotView {
   // not parse. Throws when the question set cannot be walked.
   std::string getJTWLoad(const std::string& soalText, bool idForm);
 
+ signals:
+  void tickEnded();
+
  private:
+  void runTick();  // on the tick's thread
+  void endTick();  // on the GUI thread, once the tick's work is done
   qint64 now() const;
   void expireMediaCache(qint64 now);
   void scanSessions(qint64 now, const common::EnvelopeKeys& keys);
-  // Uploads one idle running exam; `success` becomes the transport result of the last try. False
-  // when the server refused it and the upload could not be kept, so the file must stay.
-  bool autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
-                qint64 now, bool& success);
+  // Uploads one idle running exam; `success` becomes the transport result of the last try.
+  // `deletable` becomes false when the file must stay: the server refused the upload, or its
+  // payload could not be built, and the answers could not be kept in jtunsent.
+  void autoSave(const QString& fileName, qint64 writtenMs, const boost::json::object& session,
+                const common::EnvelopeKeys& keys, qint64 now, bool& success, bool& deletable);
+  bool keepUncountedAutoSave(const boost::json::object& session, const std::string& reason,
+                             const common::EnvelopeKeys& keys, qint64 now);
   bool keepRefusedAutoSave(const boost::json::object& session, const std::string& payload, const std::string& reply,
                            const common::EnvelopeKeys& keys, qint64 now);
   void resendKeptResult(qint64 now, const common::EnvelopeKeys& keys);
   void sweepSlots();
   std::string serverHostPort() const;
   void doLog(const QString& line);
+
+  // What the running tick took on the GUI thread when it started.
+  struct TickInput {
+    qint64 now = 0;
+    bool scanSessions = false;  // the web executor check box was enabled and checked
+    std::string server;         // host:port of the site exam server
+  };
+  TickInput m_tickInput;
+  bool m_tickBusy = false;  // GUI thread: from the start of a tick to its end
+  std::thread m_tickThread;
+  // Set by the tick's thread when its work is done, for the bounded wait of the close.
+  std::mutex m_tickLock;
+  std::condition_variable m_tickDoneWake;
+  bool m_tickDone = false;
+  // Ends the tick thread's requests at once at the console's close.
+  common::HttpAbort m_httpAbort;
+  JtwShownSlots m_shown;
 
   TKMod& m_kmod;
   const WebExecutorBox* m_box = nullptr;
@@ -100,7 +142,11 @@ class TjtwMod : public QObject, public JtwSlotView {
   // Idle sessions whose upload the server refused but whose kept copy could not be written yet:
   // file name -> the server's reply. Only the keeping is tried again, not the upload.
   QHash<QString, std::string> m_refusedNotKept;
-
+  // Idle running exams whose answers were handed on (the server said "ok", or they were kept in
+  // jtunsent) until their file is gone: file name -> the file's last-write time (ms) then. While
+  // its deletion fails, the same file is neither posted nor kept again; a file written since is
+  // a new upload. Kept for the console's lifetime (a restart posts such a file once more).
+  QHash<QString, qint64> m_handedOn;
 };
 
 }  // namespace console

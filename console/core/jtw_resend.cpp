@@ -1,5 +1,6 @@
 // Kept uploads in jtweb/tmp/jtunsent: the resend of result posts that never reached the site
-// exam server (one per tick, a failed one waits a minute), and the keeping of refused auto-saves.
+// exam server (one per tick, a failed one waits a minute), the keeping of refused auto-saves and
+// of idle exams whose auto-save could not be built.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys)
       return;
     }
     std::string reply;
-    const bool reached = common::postResultTry(serverHostPort(), result.idPusat, result.tiket, result.payload, result.res, reply);
+    const bool reached = common::postResultTry(m_tickInput.server, result.idPusat, result.tiket, result.payload, result.res, reply);
     if (reached && reply == "ok") {
       QFile::remove(folder + "/" + name);
       m_resendNotBefore.remove(name);
@@ -62,6 +63,28 @@ void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys)
           ", kept");
     return;
   }
+}
+
+bool TjtwMod::keepUncountedAutoSave(const boost::json::object& session, const std::string& reason,
+                                    const common::EnvelopeKeys& keys, qint64 tickNow) {
+  const auto text = [&session](const char* name) {
+    const boost::json::value* value = session.if_contains(name);
+    return value && value->is_string() ? std::string(value->as_string()) : std::string();
+  };
+  const boost::json::value* idPusat = session.if_contains("id_pusat");
+  common::UncountedExam exam;
+  exam.idPusat = idPusat && idPusat->is_int64() ? static_cast<std::int32_t>(idPusat->as_int64()) : -1;
+  exam.tiket = text("tiket");
+  exam.soal = text("soal");
+  exam.reason = "auto-save payload not built: " + reason;
+  exam.idLogin = text("id_login");
+  exam.finishedAt = tickNow;
+  if (common::keepUncountedExam(webRoot().toStdString(), keys.sessionFileKey, exam)) {
+    doLog(QString::fromStdString("Quill AutoSave not built (" + reason + "), answers kept for " + exam.idLogin));
+    return true;
+  }
+  doLog(QString::fromStdString("Quill AutoSave not built (" + reason + "), answers not kept, session file left"));
+  return false;
 }
 
 bool TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std::string& payload,

@@ -1,9 +1,10 @@
-// One entry of the web executor's session slot table, and the read-only view of that table and
-// of the media cache counters that the monitor window shows.
+// One entry of the web executor's session slot table, the read-only view of that table and of the
+// media cache counters that the monitor window shows, and the copy of them that the view reads.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 
 namespace console {
 
@@ -30,6 +31,23 @@ class JtwSlotView {
   virtual const TJTWSlot& slotAt(int index) const = 0;
   virtual qint32 cacheCount() const = 0;
   virtual qint64 cacheBytes() const = 0;
+};
+
+// The table and counters as a tick left them: the session tick works on its own thread, and the
+// GUI thread copies its outcome here when it has ended, so the windows never read a table that
+// is being changed.
+struct JtwShownSlots : public JtwSlotView {
+  QVector<TJTWSlot> table;
+  qint32 shownCacheCount = 0;
+  qint64 shownCacheBytes = 0;
+
+  int getJTWCount() const override { return static_cast<int>(table.size()); }
+  qint32 getJTWStt(int index) const override {
+    return index < 0 || index >= table.size() ? -1 : table[index].stt;
+  }
+  const TJTWSlot& slotAt(int index) const override { return table.at(index); }
+  qint32 cacheCount() const override { return shownCacheCount; }
+  qint64 cacheBytes() const override { return shownCacheBytes; }
 };
 
 }  // namespace console

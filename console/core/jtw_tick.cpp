@@ -1,17 +1,21 @@
 // One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
-// running exams, the resend of one kept result, and the slot sweep.
+// running exams, the resend of one kept result, and the slot sweep; run on a thread of its own.
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QMetaObject>
 #include <QThread>
 
 #include <boost/json.hpp>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "common/encode.h"
 #include "common/envelope.h"
@@ -77,11 +81,12 @@ QStringList entryNames(const QString& folder) {
   return names;
 }
 
-// Deletes an idle session file and the lock file the CGI programs keep beside it; failures are
-// ignored (another process may have removed or be holding it).
-void deleteSessionFile(const QString& path) {
-  QFile::remove(path);
+// Deletes an idle session file and the lock file the CGI programs keep beside it; a failure is not
+// reported (another process may have removed or be holding it). True when the file is gone.
+bool deleteSessionFile(const QString& path) {
+  const bool gone = QFile::remove(path) || !QFileInfo::exists(path);
   QFile::remove(path + ".lock");
+  return gone;
 }
 
 }  // namespace
@@ -89,11 +94,34 @@ void deleteSessionFile(const QString& path) {
 void TjtwMod::tmrJTWTimer() {
   if (tmrJTW.property("Tag").toInt() == 1) return;
   tmrJTW.setProperty("Tag", 1);
-  const qint64 tickNow = now();
+  m_tickInput = {now(), m_box && m_box->isEnabled() && m_box->isChecked(), serverHostPort()};
+  m_tickBusy = true;
+  m_tickDone = false;
+  try {
+    m_tickThread = std::thread([this] {
+      runTick();
+      {
+        const std::lock_guard<std::mutex> hold(m_tickLock);
+        m_tickDone = true;
+      }
+      m_tickDoneWake.notify_all();
+      QMetaObject::invokeMethod(this, &TjtwMod::endTick, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: this tick runs here rather than being lost.
+    doLog("Quill tmrJTWTimer: no thread for the tick, run on the window's thread");
+    runTick();
+    endTick();
+  }
+}
+
+void TjtwMod::runTick() {
+  const common::HttpAbort::Binding abortable(m_httpAbort);
+  const qint64 tickNow = m_tickInput.now;
   try {
     const common::EnvelopeKeys keys = common::loadEnvelopeKeys(webRoot().toStdString());
     expireMediaCache(tickNow);
-    if (m_box && m_box->isEnabled() && m_box->isChecked()) scanSessions(tickNow, keys);
+    if (m_tickInput.scanSessions) scanSessions(tickNow, keys);
     resendKeptResult(tickNow, keys);
     sweepSlots();
   } catch (const std::exception& error) {
@@ -102,7 +130,35 @@ void TjtwMod::tmrJTWTimer() {
   } catch (...) {
     doLog("Quill tmrJTWTimer Exception: unknown error");
   }
+}
+
+void TjtwMod::endTick() {
+  if (!m_tickBusy) return;
+  if (m_tickThread.joinable()) m_tickThread.join();
+  m_tickBusy = false;
+  m_shown.table = m_slots;
+  m_shown.shownCacheCount = m_cacheCount;
+  m_shown.shownCacheBytes = m_cacheBytes;
   tmrJTW.setProperty("Tag", 0);
+  emit tickEnded();
+}
+
+void TjtwMod::stopForClose(int waitMs) {
+  tmrJTW.stop();
+  if (!m_tickBusy) return;
+  m_httpAbort.abort();
+  std::unique_lock<std::mutex> lock(m_tickLock);
+  const bool done = m_tickDoneWake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_tickDone; });
+  lock.unlock();
+  if (done) {
+    endTick();
+    return;
+  }
+  // What is left of a tick after the abort is local file work; should that hang, the thread is
+  // left to the end of the program rather than waited for.
+  doLog("Quill tmrJTWTimer: the tick still runs at close");
+  m_tickThread.detach();
+  m_tickBusy = false;
 }
 
 void TjtwMod::expireMediaCache(qint64 tickNow) {
@@ -129,7 +185,10 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
   for (int index = static_cast<int>(m_slots.size()) - 1; index >= 0; --index)
     if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
   bool success = true;
-  for (const QString& name : entryNames(folder)) {
+  const QStringList names = entryNames(folder);
+  // Accepted uploads whose files are gone need no remembering any more.
+  m_handedOn.removeIf([&names](const QHash<QString, qint64>::iterator it) { return !names.contains(it.key()); });
+  for (const QString& name : names) {
     if (!isSessionName(name)) continue;
     const QString path = folder + name;
     // The age is taken now, not at the listing: an upload before this file may have taken long.
@@ -140,7 +199,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     // An active file unchanged since its entry was filled is not read again.
     if (pos != -1 && !idle && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch()) continue;
 
-    bool deletable = true;  // false only for a refused upload that could not be kept
+    bool deletable = true;  // false only for answers that could be neither uploaded nor kept
 
     try {
       const std::string text = common::getFileContent(path.toStdString());
@@ -177,40 +236,63 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
       } else if (session && idle) {
         if (pos != -1) clearJTW(pos);
         if (success && numberOf(*session, "stt") == kExamRunning)
-          deletable = autoSave(name, *session, keys, tickNow, success);
+          autoSave(name, stamp.writtenMs, *session, keys, tickNow, success, deletable);
       }
     } catch (...) {
       // The file at hand is still settled before the error ends the tick.
-      if (success && idle) deleteSessionFile(path);
+      if (success && idle && deletable) deleteSessionFile(path);
       throw;
     }
-    if (success && idle && deletable) deleteSessionFile(path);
+    if (success && idle && deletable && deleteSessionFile(path)) m_handedOn.remove(name);
   }
 }
 
-bool TjtwMod::autoSave(const QString& fileName, const boost::json::object& session, const common::EnvelopeKeys& keys,
-                       qint64 tickNow, bool& success) {
-  doLog("Quill AutoSaving " + fileName);
-  const std::string payload = getJTWLoad(textOf(session, "soal"), false);
-  if (auto refused = m_refusedNotKept.find(fileName); refused != m_refusedNotKept.end()) {
-    // Refused before: sending the same upload again would only cost the window three posts a tick.
+void TjtwMod::autoSave(const QString& fileName, qint64 writtenMs, const boost::json::object& session,
+                       const common::EnvelopeKeys& keys, qint64 tickNow, bool& success, bool& deletable) {
+  if (auto saved = m_handedOn.constFind(fileName); saved != m_handedOn.constEnd() && *saved == writtenMs) {
+    // Handed on already; only the deletion is tried again.
     success = true;
-    if (!keepRefusedAutoSave(session, payload, *refused, keys, tickNow)) return false;
+    return;
+  }
+  doLog("Quill AutoSaving " + fileName);
+  const std::string soal = textOf(session, "soal");
+  std::string payload;
+  try {
+    payload = getJTWLoad(soal, false);
+  } catch (const std::exception& error) {
+    // The file would go with its answers: they are kept for the operator first, or the file stays.
+    deletable = keepUncountedAutoSave(session, error.what(), keys, tickNow);
+    if (deletable) m_handedOn.insert(fileName, writtenMs);
+    throw;
+  }
+  if (auto refused = m_refusedNotKept.find(fileName); refused != m_refusedNotKept.end()) {
+    // Refused before: sending the same upload again would only cost three posts a tick.
+    success = true;
+    deletable = keepRefusedAutoSave(session, payload, *refused, keys, tickNow);
+    if (!deletable) return;
     m_refusedNotKept.erase(refused);
-    return true;
+    m_handedOn.insert(fileName, writtenMs);
+    return;
   }
   const std::string tiket = textOf(session, "tiket");
   std::string reply;
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
     reply.clear();
-    success = common::postAutosaveTry(serverHostPort(), tiket, payload, reply);
-    if (success && reply == "ok") return true;
+    success = common::postAutosaveTry(m_tickInput.server, tiket, payload, reply);
+    if (success && reply == "ok") {
+      m_handedOn.insert(fileName, writtenMs);  // until its file is gone
+      return;
+    }
     QThread::msleep(kSavePauseMs);
   }
+  if (!success) return;  // not reached: the file waits for a later tick
   // Status 200 without "ok": the file goes, so its answers are kept for the operator first.
-  if (!success || keepRefusedAutoSave(session, payload, reply, keys, tickNow)) return true;
+  if (keepRefusedAutoSave(session, payload, reply, keys, tickNow)) {
+    m_handedOn.insert(fileName, writtenMs);
+    return;
+  }
   m_refusedNotKept.insert(fileName, reply);
-  return false;
+  deletable = false;
 }
 
 void TjtwMod::sweepSlots() {

@@ -48,10 +48,11 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
 }
 
 TF_Utama::~TF_Utama() {
-  // No responder may reach lblAutoPPing, and no tick the check box, once the window goes.
+  // No responder may reach lblAutoPPing, and no tick the check box, once the window goes; a tick
+  // waiting on the site exam server ends at once.
   m_autoSrv.stopForClose();
   if (KMod && KMod->jtwMod) {
-    KMod->jtwMod->tmrJTW.stop();
+    KMod->jtwMod->stopForClose();
     KMod->jtwMod->setWebExecutorBox(nullptr);
   }
   // The shared helpers must not reach this window's KMod or debug sender any more.

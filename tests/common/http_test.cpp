@@ -4,10 +4,14 @@
 #include "log_capture.h"
 #include "test_http_server.h"
 
+#include <sstream>
+
 namespace common {
 namespace {
 
 using testing::TestHttpServer;
+
+constexpr std::size_t kRoomy = std::size_t{16} << 20;  // more than any reply of these tests
 
 std::string reply(const std::string& status, const std::string& body) {
   return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
@@ -46,7 +50,7 @@ TEST_F(HttpTest, GetWritesTheBodyOnlyOnStatus200) {
     TestHttpServer server({c.reply});
     const std::string url = "http://" + server.hostPort() + "/resources/a.png?x=1";
     std::string stream = "0123456789ABCDEF";
-    EXPECT_EQ(doSrvGet2(url, stream), c.ok);
+    EXPECT_EQ(doSrvGet2(url, kRoomy, stream), c.ok);
     EXPECT_EQ(stream.substr(0, c.streamAfter.size()), c.streamAfter.substr(0, stream.size()));
     EXPECT_EQ(stream.size(), std::max<std::size_t>(16, c.ok ? c.streamAfter.size() : 16));
     ASSERT_EQ(lines().size(), 1u);
@@ -57,7 +61,7 @@ TEST_F(HttpTest, GetWritesTheBodyOnlyOnStatus200) {
 TEST_F(HttpTest, GetSendsTheUserAgentAndTheTarget) {
   TestHttpServer server({reply("200 OK", "x")});
   std::string answer = "old";
-  ASSERT_TRUE(doSrvGet(server.hostPort(), "?mod=ident&uid=aB3dE9fG&tuk=a b|c%zz%2F%", answer));
+  ASSERT_TRUE(doSrvGet(server.hostPort(), "?mod=ident&uid=aB3dE9fG&tuk=a b|c%zz%2F%", kRoomy, answer));
   EXPECT_EQ(answer, "x");
   ASSERT_EQ(server.requests().size(), 1u);
   const std::string request = server.requests()[0];
@@ -80,7 +84,7 @@ TEST_F(HttpTest, GetSendsAHashInThePathEncoded) {
     SCOPED_TRACE(c.path);
     TestHttpServer server({reply("200 OK", "x")});
     std::string stream;
-    ASSERT_TRUE(doSrvGet2("http://" + server.hostPort() + c.path, stream));
+    ASSERT_TRUE(doSrvGet2("http://" + server.hostPort() + c.path, kRoomy, stream));
     const std::string request = server.requests().at(0);
     EXPECT_EQ(request.rfind("GET " + std::string(c.target) + " HTTP/1.1\r\n", 0), 0u) << request;
   }
@@ -89,7 +93,7 @@ TEST_F(HttpTest, GetSendsAHashInThePathEncoded) {
 TEST_F(HttpTest, GetThatFailsLeavesTheReplyAlone) {
   TestHttpServer server({reply("500 Internal Server Error", "boom")});
   std::string answer = "old";
-  EXPECT_FALSE(doSrvGet(server.hostPort(), "?mod=exam", answer));
+  EXPECT_FALSE(doSrvGet(server.hostPort(), "?mod=exam", kRoomy, answer));
   EXPECT_EQ(answer, "old");
 }
 
@@ -99,7 +103,7 @@ TEST_F(HttpTest, UnreachableServerLogsStatus500) {
     SCOPED_TRACE(console);
     useProfile(console);
     std::string stream = "keep";
-    EXPECT_FALSE(doSrvGet2(url, stream));
+    EXPECT_FALSE(doSrvGet2(url, kRoomy, stream));
     EXPECT_EQ(stream, "keep");
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0], std::string(console ? "Quill doSrvGet2" : "doSrvGet(2)") + " ErrCode: 500 for " + url);
@@ -120,11 +124,50 @@ TEST_F(HttpTest, SilentServerTimesOut) {
   TestHttpServer server({""});
   const std::string url = "http://" + server.hostPort() + "/?mod=exam";
   std::string stream;
-  EXPECT_FALSE(doSrvGet2(url, stream));
+  EXPECT_FALSE(doSrvGet2(url, kRoomy, stream));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].rfind("doSrvGet(2) Exception: ", 0), 0u) << lines()[0];
   EXPECT_NE(lines()[0].find("timeout"), std::string::npos) << lines()[0];
   EXPECT_EQ(lines()[0].substr(lines()[0].size() - url.size() - 5), " for " + url);
+}
+
+TEST_F(HttpTest, AReplyLongerThanTheLimitIsAFailedCallAndNothingOfItIsKept) {
+  constexpr std::size_t kLimit = 1000;
+  const std::string atLimit(kLimit, 'a');
+  const auto chunked = [](std::size_t size) {
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + (std::stringstream() << std::hex << size).str() +
+           "\r\n" + std::string(size, 'c') + "\r\n0\r\n\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string reply;
+    bool ok;
+  } cases[] = {
+      {"exactly the limit", reply("200 OK", atLimit), true},
+      {"one byte more", reply("200 OK", atLimit + "b"), false},
+      // The length alone ends it: 300 MB announced, never read or held.
+      {"announced 300 MB", "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\nok", false},
+      {"chunked at the limit", chunked(kLimit), true},
+      {"chunked past the limit", chunked(kLimit + 1), false},
+  };
+  for (const bool post : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (post ? " (POST)" : " (GET)"));
+      clearLines();
+      TestHttpServer server({c.reply});
+      std::string answer = "old";
+      const bool ok = post ? doSrvPost(server.hostPort(), "?mod=save", "load=7B7D", kLimit, answer)
+                           : doSrvGet(server.hostPort(), "?mod=save", kLimit, answer);
+      EXPECT_EQ(ok, c.ok);
+      if (c.ok) {
+        EXPECT_EQ(answer.size(), kLimit);
+        continue;
+      }
+      EXPECT_EQ(answer, "old");
+      ASSERT_FALSE(lines().empty());
+      EXPECT_NE(lines().back().find("Exception: body limit exceeded"), std::string::npos) << lines().back();
+    }
+  }
 }
 
 TEST_F(HttpTest, BadUrlIsAnExceptionLine) {
@@ -132,7 +175,7 @@ TEST_F(HttpTest, BadUrlIsAnExceptionLine) {
     SCOPED_TRACE(url);
     clearLines();
     std::string stream;
-    EXPECT_FALSE(doSrvGet2(url, stream));
+    EXPECT_FALSE(doSrvGet2(url, kRoomy, stream));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].rfind("doSrvGet(2) Exception: ", 0), 0u) << lines()[0];
   }
@@ -150,9 +193,9 @@ TEST_F(HttpTest, ConsoleGetRunsTheThrottleHooksAroundEveryGet) {
   TestHttpServer server({reply("200 OK", "abc"), reply("404 Not Found", "")});
   const std::string url = "http://" + server.hostPort() + "/?mod=ident";
   std::string stream;
-  EXPECT_TRUE(doSrvGet2(url, stream));
-  EXPECT_FALSE(doSrvGet2(url, stream));
-  EXPECT_FALSE(doSrvGet2("http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/", stream));
+  EXPECT_TRUE(doSrvGet2(url, kRoomy, stream));
+  EXPECT_FALSE(doSrvGet2(url, kRoomy, stream));
+  EXPECT_FALSE(doSrvGet2("http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/", kRoomy, stream));
   EXPECT_EQ(before, 3);
   EXPECT_EQ(after, 3);
   ASSERT_EQ(lines().size(), 3u);
@@ -172,7 +215,7 @@ TEST_F(HttpTest, PostSendsTheFormAndLogsItMasked) {
     TestHttpServer server({reply("200 OK", "saved")});
     const std::string data = "idx=P01&kvalid=s3cret&uid=aB3dE9fG";
     std::string answer;
-    ASSERT_TRUE(doSrvPost(server.hostPort(), "?mod=login", data, answer));
+    ASSERT_TRUE(doSrvPost(server.hostPort(), "?mod=login", data, kRoomy, answer));
     EXPECT_EQ(answer, "saved");
     const std::string request = server.requests().at(0);
     EXPECT_EQ(request.rfind("POST /?mod=login HTTP/1.1\r\n", 0), 0u) << request;
@@ -202,7 +245,7 @@ TEST_F(HttpTest, PostThatFailsLeavesTheReplyAlone) {
     SCOPED_TRACE(c.name);
     clearLines();
     std::string answer = "old";
-    EXPECT_FALSE(doSrvPost(c.hostPort, "?mod=save", "load=7B7D", answer));
+    EXPECT_FALSE(doSrvPost(c.hostPort, "?mod=save", "load=7B7D", kRoomy, answer));
     EXPECT_EQ(answer, "old");
     ASSERT_EQ(lines().size(), 3u);
     EXPECT_EQ(lines()[2], c.line);

@@ -5,6 +5,8 @@
 #include "log_capture.h"
 #include "test_http_server.h"
 
+#include <functional>
+
 namespace common {
 namespace {
 
@@ -103,6 +105,55 @@ TEST_F(SiteServerTest, EnvelopedRepliesThatDoNotOpen) {
     TestHttpServer server(threeFailures);
     EXPECT_EQ(requestIdent(server.hostPort()), std::nullopt);
     EXPECT_EQ(server.requests().size(), 3u);
+  }
+}
+
+// Every request refuses a reply longer than its limit as a failed try (a 300 MB reply to an
+// auto-save once took the console's memory with it). Only the head is sent: the announced length
+// alone must end the try.
+TEST_F(SiteServerTest, EveryRequestTakesAReplyOnlyUpToItsLimit) {
+  const auto announcing = [](std::size_t size) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
+  };
+  using Call = std::function<bool(const std::string&)>;
+  const struct {
+    const char* name;
+    std::size_t limit;
+    std::size_t tries;
+    Call call;
+  } cases[] = {
+      {"C1 ident", kSmallReplyLimit, 3, [](const std::string& s) { return requestIdent(s).has_value(); }},
+      {"C2 auto-save", kUploadReplyLimit, 1,
+       [](const std::string& s) {
+         std::string reply;
+         return postAutosaveTry(s, "T", "{}", reply);
+       }},
+      {"C3 login", kSmallReplyLimit, 1,
+       [](const std::string& s) { return requestLogin(s, "P1", "k").state != EnvelopeState::NoReply; }},
+      {"C4 ticket", kSmallReplyLimit, 3, [](const std::string& s) { return requestTicket(s, "P1", "IPA").has_value(); }},
+      {"C5 question set", kQuestionSetReplyLimit, 3,
+       [](const std::string& s) { return requestQuestionSet(s, "T").has_value(); }},
+      {"C6 result", kUploadReplyLimit, 1,
+       [](const std::string& s) {
+         std::string reply;
+         return postResultTry(s, 7, "T", "{}", "1,0,0", reply);
+       }},
+      {"C7 resume proof", kSmallReplyLimit, 3,
+       [](const std::string& s) { return !requestAutosaveProof(s, "T", "R").reply.empty(); }},
+      {"C8 media", kMediaReplyLimit, 1,
+       [](const std::string& s) {
+         std::string bytes;
+         return requestMedia(s, "lunmar", "bank", "a.png", bytes);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearLines();
+    TestHttpServer server(std::vector<std::string>(c.tries, announcing(c.limit + 1)));
+    EXPECT_FALSE(c.call(server.hostPort()));
+    EXPECT_EQ(server.requests().size(), c.tries);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_NE(lines().back().find("body limit exceeded"), std::string::npos) << lines().back();
   }
 }
 

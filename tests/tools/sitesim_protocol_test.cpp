@@ -276,7 +276,7 @@ TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
   const std::string server = "127.0.0.1:" + std::to_string(port());
   std::string uid = nextUid();
   std::string reply;
-  ASSERT_TRUE(common::doSrvGet(server, "?mod=ident&uid=" + uid, reply));
+  ASSERT_TRUE(common::doSrvGet(server, "?mod=ident&uid=" + uid, common::kSmallReplyLimit, reply));
   EXPECT_TRUE(openEnvelope(reply, uid));
   EXPECT_EQ(lastRecord().at("userAgent").as_string(), common::kUserAgent);
 
@@ -285,11 +285,12 @@ TEST_F(ProtocolTest, TheSystemsOwnClientHelpersTalkToIt) {
   uid = nextUid();
   ASSERT_TRUE(common::doSrvPost(server, "?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket + payload) +
                                     "&uid=" + uid,
-                                "load=" + common::getHexEncode(payload), reply));
+                                "load=" + common::getHexEncode(payload), common::kUploadReplyLimit, reply));
   EXPECT_EQ(reply, "ok");
 
   std::string bytes;
-  ASSERT_TRUE(common::doSrvGet2("http://127.0.0.1:" + std::to_string(port()) + "/resources/mtk2024/pola.png", bytes));
+  ASSERT_TRUE(common::doSrvGet2("http://127.0.0.1:" + std::to_string(port()) + "/resources/mtk2024/pola.png",
+                                common::kMediaReplyLimit, bytes));
   EXPECT_EQ(bytes, bankFile("media/mtk2024/pola.png"));
 }
 

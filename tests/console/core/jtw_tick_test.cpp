@@ -2,20 +2,71 @@
 // exam server simulator, the slot table it keeps, and the resend of kept result posts. Time is
 // moved by setting the files' last-write times.
 #include <cstdio>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include "common/digest.h"
 #include "common/questionset.h"
 #include "common/random.h"
+#include "common/site_server.h"
 #include "common/unsent_results.h"
+#include "console/core/auto_srv.h"
+#include "tests/common/test_http_server.h"
 #include "tests/console/core/jtw_fixture.h"
+#include "tests/console/support/udp_probe.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jtwtest {
 namespace {
 
 const std::string kIdA = "0a1b2c3d-0000-4000-8000-00000000000a";
 const std::string kIdB = "0a1b2c3d-0000-4000-8000-00000000000b";
+
+// While it lives, no entry of `folder` can be removed, also for root (immutable folder; for other
+// users a folder without write permission). held() is false where neither can be set.
+class UndeletableEntries {
+ public:
+  explicit UndeletableEntries(const std::string& folder) : m_folder(folder) {
+    if (::geteuid() != 0) {
+      m_held = ::chmod(folder.c_str(), 0555) == 0;
+      return;
+    }
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    m_held = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+             (flags |= FS_IMMUTABLE_FL, ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  ~UndeletableEntries() {
+    if (m_fd < 0) {
+      if (m_held) ::chmod(m_folder.c_str(), 0755);
+      return;
+    }
+    int flags = 0;
+    if (m_held && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(m_fd);
+  }
+  UndeletableEntries(const UndeletableEntries&) = delete;
+  UndeletableEntries& operator=(const UndeletableEntries&) = delete;
+  bool held() const { return m_held; }
+
+ private:
+  std::string m_folder;
+  int m_fd = -1;
+  bool m_held = false;
+};
 
 class JtwTick : public JtwTest {
  protected:
@@ -57,7 +108,18 @@ class JtwTick : public JtwTest {
     setAge(m_root->sessionPath(id), age);
   }
   bool exists(const std::string& file) const { return QFileInfo::exists(QString::fromStdString(file)); }
-  void tick() { m_jtw->tmrJTWTimer(); }
+  // The names of the kept files in jtunsent.
+  QStringList keptFiles() const {
+    return QDir(QString::fromStdString(common::unsentResultFolder(m_root->webRoot()))).entryList(QDir::Files);
+  }
+  std::string keptText(const QString& name) const {
+    return testsupport::readFile(common::unsentResultFolder(m_root->webRoot()) + "/" + name.toStdString());
+  }
+  // One tick to its end (it runs on its own thread and ends on this one).
+  void tick() {
+    m_jtw->tmrJTWTimer();
+    while (m_jtw->tickRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 
   std::string m_ticket;
   std::string m_soal;
@@ -402,6 +464,139 @@ TEST_F(JtwTick, AFailedResendWaitsAMinuteBeforeItsNextTry) {
   tick();
   EXPECT_EQ(requests("C6").size(), 2u);
   EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+}
+
+
+// A question set whose head value "fin" is an empty text cannot give a save payload. Its answers
+// are kept sealed as .unc before the file goes; while they cannot be kept, the file stays.
+TEST_F(JtwTick, AnIdleExamWhoseUploadCannotBeBuiltIsKeptBeforeItsFileGoes) {
+  json::value soal = json::parse(m_soal);
+  soal.as_object()["prefix"].as_object()["fin"] = "";
+  const std::string soalText = json::serialize(soal);
+  writeSessionObject(kIdA, session(120, soalText), 950);
+  const std::string unsent = common::unsentResultFolder(m_root->webRoot());
+  testsupport::writeFile(unsent, "not a folder");
+
+  tick();
+  EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_TRUE(logged("answers not kept, session file left"));
+  EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+
+  std::remove(unsent.c_str());
+  tick();
+  EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));
+  const QStringList kept = keptFiles();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].endsWith(".unc"));
+  common::UncountedExam exam;
+  ASSERT_TRUE(common::readUncountedExam(keptText(kept[0]), keys().sessionFileKey, exam));
+  EXPECT_EQ(exam.soal, soalText);  // the answers, whole
+  EXPECT_EQ(exam.tiket, m_ticket);
+  EXPECT_EQ(exam.idLogin, "P0001");
+  EXPECT_EQ(exam.idPusat, 12);
+  EXPECT_NE(exam.reason.find("fin"), std::string::npos) << exam.reason;
+  EXPECT_TRUE(requests("C2").empty());
+}
+
+// An upload the server took ("ok") is not posted again while its file cannot be deleted; a file
+// written since is a new upload.
+TEST_F(JtwTick, AnAcceptedUploadWhoseFileCannotBeDeletedIsPostedOnce) {
+  writeSession(kIdA, 120, 950);
+  {
+    UndeletableEntries hold(m_root->webRoot() + "/tmp/jtsess");
+    if (!hold.held()) GTEST_SKIP() << "the session folder cannot be made undeletable here";
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(requests("C2").size(), 1u);
+    EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+
+    setAge(m_root->sessionPath(kIdA), 940);  // the participant came back and went idle again
+    tick();
+    tick();
+    EXPECT_EQ(requests("C2").size(), 2u);
+  }
+  tick();
+  EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_EQ(requests("C2").size(), 2u);
+}
+
+// A reply longer than an upload's reply can be is a failed try, not a refusal: the file waits for
+// a later tick and nothing is kept.
+TEST_F(JtwTick, AnOverlongReplyToAnAutoSaveIsAFailedTry) {
+  const std::string body(common::kUploadReplyLimit + 1, 'x');
+  const std::string overlong = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  common::testing::TestHttpServer server({overlong, overlong, overlong});
+  m_kmod.serverPort = QString::number(server.port());
+  writeSession(kIdA, 120, 950);
+  tick();
+  EXPECT_EQ(server.requests().size(), 3u);
+  EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_TRUE(keptFiles().isEmpty());
+  EXPECT_TRUE(logged("body limit exceeded"));
+}
+
+// A site exam server that accepts and never answers: while the tick's upload waits, discovery is
+// answered within a second and queued events run, a second tick does not start, and the close
+// ends the wait at once with the session file kept for a later run.
+TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
+  common::testing::TestHttpServer silent({""});
+  m_kmod.serverPort = QString::number(silent.port());
+  writeSession(kIdA, 120, 950);
+
+  const quint16 discoveryPort = console::testing::freeUdpPort();
+  QStringList shown;
+  QPointer<console::TTrdAutoSrv> responder = new console::TTrdAutoSrv(
+      "192.168.1.10", [&shown](const QString& ip) { shown << ip; }, discoveryPort, [](const QString&) {});
+  ASSERT_TRUE(console::testing::waitUntilHeld(discoveryPort));
+
+  m_jtw->tmrJTWTimer();
+  QElapsedTimer clock;
+  clock.start();
+  while (silent.requests().empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(silent.requests().size(), 1u);
+  ASSERT_TRUE(m_jtw->tickRunning());
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    console::testing::UdpClient client;
+    ASSERT_TRUE(client.bound);
+    clock.restart();
+    ASSERT_TRUE(client.send("AutoSrv", discoveryPort));
+    const std::optional<QByteArray> answer = client.receive(1000);
+    ASSERT_TRUE(answer) << "discovery unanswered while the upload waits";
+    EXPECT_EQ(*answer, QByteArray("192.168.1.10"));
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    clock.restart();
+    while (!ran && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ran);
+    EXPECT_LT(clock.elapsed(), 200);
+
+    m_jtw->tmrJTWTimer();  // the flag is set: no second tick
+    EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 1);
+  }
+  EXPECT_EQ(shown.size(), 3);
+  EXPECT_EQ(silent.requests().size(), 1u);
+
+  clock.restart();
+  m_jtw->stopForClose();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_FALSE(m_jtw->tickRunning());
+  EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+  EXPECT_FALSE(m_jtw->tmrJTW.isActive());
+  EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
+  EXPECT_TRUE(keptFiles().isEmpty());
+
+  responder->terminateResponder();
+  clock.restart();
+  while (responder && clock.elapsed() < 3000) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_FALSE(responder);
 }
 
 }  // namespace

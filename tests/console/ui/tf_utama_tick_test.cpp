@@ -1,0 +1,97 @@
+// The main window while the session tick's upload waits on a site exam server that accepts and
+// never answers: window messages are handled at once, and the window closes within seconds.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "common/envelope.h"
+#include "common/keys.h"
+#include "console/core/jtw_mod.h"
+#include "console/core/kmod.h"
+#include "tests/common/test_http_server.h"
+#include "tests/console/ui/recording_window.h"
+
+namespace {
+
+using console::testing::RecordingWindow;
+using console::testing::ScriptedPrompter;
+
+constexpr char kSessionId[] = "0a1b2c3d-0000-4000-8000-0000000000aa";
+
+class WindowTick : public testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("OVL_DESKTOP", QByteArray("quill-tick-") + QByteArray::number(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(m_folder.isValid());
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath("jtweb/tmp/jtsess"));
+  }
+
+  // An idle session file (written 950 s ago) of a running exam.
+  QString writeIdleRunningExam() {
+    const boost::json::object session = {
+        {"stt", 120},       {"tiket", "T-1"},  {"id_login", "P0001"}, {"id_pusat", 7},
+        {"id_peserta", 42}, {"ip_addr", "10.0.0.5"}, {"nama", "Ani"},
+        {"soal", R"({"prefix":{"stt":0,"fin":0,"hop":1,"waktu":60},"infix":{}})"}};
+    const std::string webRoot = m_folder.filePath("jtweb").toStdString();
+    std::string sealed;
+    EXPECT_TRUE(common::getStrTranscode(boost::json::serialize(session),
+                                        common::loadEnvelopeKeys(webRoot).sessionFileKey, true, sealed));
+    const QString path = m_folder.filePath(QString("jtweb/tmp/jtsess/") + kSessionId);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sealed.data(), static_cast<qint64>(sealed.size()));
+    EXPECT_TRUE(file.flush());  // written before the time is set, or the close would renew it
+    EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-950), QFileDevice::FileModificationTime));
+    return path;
+  }
+
+  QTemporaryDir m_folder;
+  ScriptedPrompter m_prompter;
+};
+
+TEST_F(WindowTick, AWaitingUploadHoldsNeitherWindowMessagesNorTheClose) {
+  common::testing::TestHttpServer silent({""});
+  const QString session = writeIdleRunningExam();
+  auto window = std::make_unique<RecordingWindow>(m_prompter, console::testing::isolatedSettings());
+  window->KMod->setConsoleFolder(m_folder.path());
+  window->KMod->serverIP = "127.0.0.1";
+  window->KMod->serverPort = QString::number(silent.port());
+  window->findChild<QCheckBox*>("cbxP80")->setChecked(true);  // the web executor counts as on
+
+  window->KMod->jtwMod->tmrJTWTimer();
+  QElapsedTimer clock;
+  clock.start();
+  while (silent.requests().empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(silent.requests().size(), 1u) << "the upload did not reach the server";
+  ASSERT_TRUE(window->KMod->jtwMod->tickRunning());
+
+  // The boot file server's status message: its send returns once the window's handler has run.
+  std::atomic<bool> sent{false};
+  clock.restart();
+  std::thread sender([&] { sent = platform::winmsg::sendCopyData(window->mainWindowHandle(), 0, 200, "110.0.0.9"); });
+  while (!sent && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const qint64 handledAfter = clock.elapsed();
+  sender.join();
+  EXPECT_TRUE(sent);
+  EXPECT_LT(handledAfter, 1000);
+  EXPECT_TRUE(window->calls.contains("utamaWndProc 200 110.0.0.9")) << window->calls.join("; ").toStdString();
+  EXPECT_TRUE(window->KMod->jtwMod->tickRunning()) << "the upload should still be waiting";
+
+  clock.restart();
+  window.reset();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_TRUE(QFileInfo::exists(session)) << "an upload without an answer must not cost the answers";
+}
+
+}  // namespace
