@@ -10,6 +10,7 @@
 
 #include "console/core/auto_srv_address.h"
 #include "console/core/prompter.h"
+#include "console/ui/dialog_placement.h"
 #include "console/ui/pictures.h"
 #include "console/ui/tf_confjtw.h"
 
@@ -109,6 +110,11 @@ void TF_AutoP::sbSimpanClick() {
 void TF_AutoP::sbConfClick() {
   auto* conf = new TF_ConfJTW(m_host.confPath, m_host.p80Checked, m_prompter, this);
   conf->exec();
+}
+
+void TF_AutoP::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centreOnOwner(*this);
 }
 
 }  // namespace console

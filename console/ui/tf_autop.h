@@ -39,6 +39,9 @@ class TF_AutoP : public QDialog {
   void sbSimpanClick();
   void sbConfClick();
 
+ protected:
+  void showEvent(QShowEvent* event) override;  // opens centred on the main window
+
  private:
   AutoPHost m_host;
   Prompter& m_prompter;

@@ -8,6 +8,7 @@
 
 #include "console/core/httpd_settings.h"
 #include "console/core/prompter.h"
+#include "console/ui/dialog_placement.h"
 #include "console/ui/pictures.h"
 
 namespace console {
@@ -54,6 +55,9 @@ TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked
   m_sbSimpan->setObjectName(QStringLiteral("sbSimpan"));
   m_sbSimpan->setAutoRaise(true);
   m_sbSimpan->setText(QStringLiteral("Simpan"));
+  m_sbSimpan->setIcon(QIcon(pictures::saveGlyph()));
+  m_sbSimpan->setIconSize(QSize(16, 16));
+  m_sbSimpan->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_sbSimpan->setGeometry(334, 9, 95, 29);
   connect(m_sbSimpan, &QToolButton::clicked, this, [this] { sbSimpanClick(); });
 
@@ -83,6 +87,11 @@ void TF_ConfJTW::sbSimpanClick() {
     m_prompter.ask(kCaption, kRestartHint, PromptIcon::Information, PromptButtons::Ok);
   }
   close();
+}
+
+void TF_ConfJTW::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centreOnOwner(*this);
 }
 
 }  // namespace console

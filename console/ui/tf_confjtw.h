@@ -28,6 +28,9 @@ class TF_ConfJTW : public QDialog {
   // error box instead and the dialog stays open with the text as typed.
   void sbSimpanClick();
 
+ protected:
+  void showEvent(QShowEvent* event) override;  // opens centred on the main window
+
  private:
   QString m_confPath;
   std::function<bool()> m_p80Checked;

@@ -10,6 +10,7 @@
 
 #include "console/core/prompter.h"
 #include "console/core/text_lines.h"
+#include "console/ui/dialog_placement.h"
 
 namespace console {
 
@@ -95,6 +96,11 @@ void TF_DHCP::sbSimpanClick() {
     return;
   }
   accept();
+}
+
+void TF_DHCP::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centreOnOwner(*this);
 }
 
 }  // namespace console

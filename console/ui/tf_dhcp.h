@@ -39,6 +39,9 @@ class TF_DHCP : public QDialog {
   QLineEdit* edNetwork() const { return m_edNetwork; }
   QLineEdit* edCIDR() const { return m_edCIDR; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;  // opens centred on the main window
+
  private:
   void enableMainButtons(bool on);
 
