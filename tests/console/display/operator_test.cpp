@@ -121,8 +121,11 @@ class Operator {
 
 QWidget* modal() { return QApplication::activeModalWidget(); }
 QMessageBox* box() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+// Shown, and the window manager's frame around it is known (title bar above the window).
 bool shownWithFrame(const QWidget* window) {
-  return window && window->isVisible() && window->frameGeometry() != window->geometry();
+  if (!window || !window->isVisible()) return false;
+  const QRect frame = window->frameGeometry();
+  return frame.contains(window->geometry()) && frame.top() < window->geometry().top();
 }
 // Empty when the frames' middles of a dialog and of the main window differ by at most a few
 // pixels, else where both frames stand.
@@ -161,6 +164,7 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
                                   [] { return QDateTime::currentDateTime(); }});
   F_Mon80.setAttribute(Qt::WA_QuitOnClose, false);
   F_Utama.setMonitorWindow(&F_Mon80);
+  F_Utama.move(20, 20);  // the left of the screen, so that the monitor finds room on the right
   F_Utama.show();
 
   QPointer<QWidget> autoP;
