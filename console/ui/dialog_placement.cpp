@@ -30,4 +30,9 @@ void centreOnOwner(QWidget& dialog) {
   dialog.setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), dialog.size()));
 }
 
+void CentredDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centreOnOwner(*this);
+}
+
 }  // namespace console

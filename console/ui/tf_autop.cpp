@@ -10,14 +10,13 @@
 
 #include "console/core/auto_srv_address.h"
 #include "console/core/prompter.h"
-#include "console/ui/dialog_placement.h"
 #include "console/ui/pictures.h"
 #include "console/ui/tf_confjtw.h"
 
 namespace console {
 
 TF_AutoP::TF_AutoP(AutoPHost host, Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : CentredDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_host(std::move(host)),
       m_prompter(prompter) {
@@ -110,11 +109,6 @@ void TF_AutoP::sbSimpanClick() {
 void TF_AutoP::sbConfClick() {
   auto* conf = new TF_ConfJTW(m_host.confPath, m_host.p80Checked, m_prompter, this);
   conf->exec();
-}
-
-void TF_AutoP::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  centreOnOwner(*this);
 }
 
 }  // namespace console

@@ -8,7 +8,6 @@
 
 #include "console/core/httpd_settings.h"
 #include "console/core/prompter.h"
-#include "console/ui/dialog_placement.h"
 #include "console/ui/pictures.h"
 
 namespace console {
@@ -23,7 +22,7 @@ const QString kRestartHint = QStringLiteral(
 
 TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked,
                        Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowCloseButtonHint),
+    : CentredDialog(owner, Qt::Tool | Qt::WindowCloseButtonHint),
       m_confPath(confPath),
       m_p80Checked(std::move(p80Checked)),
       m_prompter(prompter) {
@@ -87,11 +86,6 @@ void TF_ConfJTW::sbSimpanClick() {
     m_prompter.ask(kCaption, kRestartHint, PromptIcon::Information, PromptButtons::Ok);
   }
   close();
-}
-
-void TF_ConfJTW::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  centreOnOwner(*this);
 }
 
 }  // namespace console

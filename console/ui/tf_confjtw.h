@@ -2,10 +2,11 @@
 // "key = value" line each, kept in section [httpd] of the console's settings file.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
+
+#include "console/ui/dialog_placement.h"
 
 class QPlainTextEdit;
 class QToolButton;
@@ -14,7 +15,7 @@ namespace console {
 
 class Prompter;
 
-class TF_ConfJTW : public QDialog {
+class TF_ConfJTW : public CentredDialog {
   Q_OBJECT
 
  public:
@@ -27,9 +28,6 @@ class TF_ConfJTW : public QDialog {
   // and closes. A line that cannot be one directive, or a file that cannot be written, gets an
   // error box instead and the dialog stays open with the text as typed.
   void sbSimpanClick();
-
- protected:
-  void showEvent(QShowEvent* event) override;  // opens centred on the main window
 
  private:
   QString m_confPath;

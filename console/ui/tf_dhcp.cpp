@@ -10,12 +10,11 @@
 
 #include "console/core/prompter.h"
 #include "console/core/text_lines.h"
-#include "console/ui/dialog_placement.h"
 
 namespace console {
 
 TF_DHCP::TF_DHCP(Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : CentredDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_prompter(prompter) {
   setObjectName("F_DHCP");
@@ -96,11 +95,6 @@ void TF_DHCP::sbSimpanClick() {
     return;
   }
   accept();
-}
-
-void TF_DHCP::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  centreOnOwner(*this);
 }
 
 }  // namespace console

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -58,6 +59,39 @@ bool saveScreen(const QString& name) {
   return QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name);
 }
 
+// A window's frame as the window manager drew it: its place on the screen grown by the frame
+// extents that openbox sets on it (Qt's own idea of the frame can lag behind). Empty while the
+// window has no frame.
+QRect frameOf(const QWidget* window) {
+  if (!window || !window->isVisible()) return {};
+  const QByteArray command =
+      "xprop -id " + QByteArray::number(quint64(window->winId())) + " _NET_FRAME_EXTENTS 2>/dev/null";
+  FILE* out = ::popen(command.constData(), "r");
+  if (!out) return {};
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, out) != nullptr;
+  ::pclose(out);
+  const QString text = QString::fromLatin1(line);
+  if (!read || !text.contains('=')) return {};
+  const QStringList extents = text.section('=', 1).split(',');  // left, right, top, bottom
+  if (extents.size() != 4) return {};
+  return window->geometry().marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                                                  extents[1].trimmed().toInt(), extents[3].trimmed().toInt()));
+}
+
+QString rectText(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// The shown windows with their places and frames, the modal one marked, for a failure's message.
+QString describeWindows() {
+  QStringList shown;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    shown << window->objectName() + (window == QApplication::activeModalWidget() ? " (modal)" : "") + " at " +
+                 rectText(window->geometry()) + " in frame " + rectText(frameOf(window));
+  }
+  return shown.join(QStringLiteral("; "));
+}
+
 // The operator's hands: xdotool on the test display, run from the driving thread.
 class Operator {
  public:
@@ -89,7 +123,7 @@ class Operator {
     const QPoint at = onGui([&] {
       QWidget* widget = window();
       if (!widget) return QPoint(-1, -1);
-      const QRect frame = widget->frameGeometry();
+      const QRect frame = frameOf(widget);
       const int title = widget->geometry().top() - frame.top();
       return QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2);
     });
@@ -109,7 +143,7 @@ class Operator {
       if (onGui(done)) return true;
       std::this_thread::sleep_for(50ms);
     }
-    failures << "never saw: " + what;
+    failures << "never saw: " + what + "; windows: " + onGui(describeWindows);
     onGui([] { saveScreen(QStringLiteral("display-failure.png")); });  // to see what was there instead
     return false;
   }
@@ -123,17 +157,15 @@ QWidget* modal() { return QApplication::activeModalWidget(); }
 QMessageBox* box() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 // Shown, and the window manager's frame around it is known (title bar above the window).
 bool shownWithFrame(const QWidget* window) {
-  if (!window || !window->isVisible()) return false;
-  const QRect frame = window->frameGeometry();
-  return frame.contains(window->geometry()) && frame.top() < window->geometry().top();
+  const QRect frame = frameOf(window);
+  return frame.isValid() && frame.top() < window->geometry().top();
 }
 // Empty when the frames' middles of a dialog and of the main window differ by at most a few
 // pixels, else where both frames stand.
 QString offCentre(const QWidget* dialog, const QWidget* main) {
-  if ((dialog->frameGeometry().center() - main->frameGeometry().center()).manhattanLength() <= 6) return {};
-  auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
-  return dialog->objectName() + " is not centred: frame " + text(dialog->frameGeometry()) + " (window " +
-         text(dialog->geometry()) + "), main window's frame " + text(main->frameGeometry());
+  if ((frameOf(dialog).center() - frameOf(main).center()).manhattanLength() <= 6) return {};
+  return dialog->objectName() + " is not centred: frame " + rectText(frameOf(dialog)) + " (window " +
+         rectText(dialog->geometry()) + "), main window's frame " + rectText(frameOf(main));
 }
 
 
@@ -243,7 +275,8 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
         return;
       // The monitor went behind the main window: its title bar brings it forward first.
       const QPoint monitorTitle = onGui([&] {
-        return F_Mon80.frameGeometry().topLeft() + QPoint(60, (F_Mon80.geometry().top() - F_Mon80.frameGeometry().top()) / 2);
+        const QRect frame = frameOf(&F_Mon80);
+        return frame.topLeft() + QPoint(60, (F_Mon80.geometry().top() - frame.top()) / 2);
       });
       if (!hand.click(monitorTitle) ||
           !hand.waitFor("the monitor in front", [&] { return QApplication::activeWindow() == &F_Mon80; }))
