@@ -59,6 +59,7 @@ DisplayServer* g_display = nullptr;
 }  // namespace
 
 DisplayServer::DisplayServer() {
+  g_display = this;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     m_failure = "no pipe for Xvfb's display number";
@@ -88,7 +89,6 @@ DisplayServer::DisplayServer() {
     stop();
     return;
   }
-  g_display = this;
 }
 
 DisplayServer::~DisplayServer() {

@@ -30,7 +30,7 @@ class DisplayServer {
   std::string m_failure;
 };
 
-// The one display of this test program (null when none was started).
+// The one display of this test program (null when the program made none).
 DisplayServer* testDisplay();
 
 }  // namespace console::testing

@@ -171,7 +171,8 @@ QString offCentre(const QWidget* dialog, const QWidget* main) {
 
 TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
   testing::DisplayServer* display = testing::testDisplay();
-  if (!display) GTEST_SKIP() << "no X display for this test: Xvfb or openbox could not start";
+  if (!display || !display->running())
+    GTEST_SKIP() << "no X display for this test: " << (display ? display->failure() : "none was started");
 
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
