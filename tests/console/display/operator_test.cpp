@@ -1,8 +1,9 @@
 // The console's windows on a real X display with a window manager, driven as an operator drives
 // them: real mouse clicks and key presses (xdotool) on the main window, the DHCP settings dialog,
-// the auto-relay dialog, the web server settings dialog and the monitor; typing into their edit
-// fields, Esc, the title bars' close boxes, and the main window's close with its question. A
-// picture of the whole screen goes to build/test-output/console/.
+// the auto-relay dialog, the web server settings dialog and the monitor; typing into every edit
+// field, each dialog closed by Esc and by its title bar's close box, the DHCP dialog left without
+// a usable local address, the monitor brought forward and closed, and the main window's close
+// with its question. Pictures of the whole screen go to build/test-output/console/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -274,6 +275,32 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
       if (!hand.key("Escape") ||
           !hand.waitFor("the auto-relay dialog closed by Esc", [&] { return autoP.isNull() || autoP->isHidden(); }))
         return;
+
+      // The other way round: the DHCP dialog and the auto-relay dialog by their close boxes, the
+      // web server settings dialog by Esc.
+      if (!hand.click(child("btnSetDHCP")) ||
+          !hand.waitFor("the DHCP settings dialog again", [&] { return shownWithFrame(main->F_DHCP) && modal() == main->F_DHCP; }))
+        return;
+      if (!hand.clickCloseBox([&] { return main->F_DHCP; }) ||
+          !hand.waitFor("the DHCP dialog closed by its close box", [&] { return main->F_DHCP->isHidden(); }))
+        return;
+      if (!hand.click(child("btnSetAutoP")) ||
+          !hand.waitFor("the auto-relay dialog again", [&] { return modal() && modal()->objectName() == "F_AutoP" && shownWithFrame(modal()); }))
+        return;
+      autoP = onGui([] { return QPointer<QWidget>(modal()); });
+      if (!hand.click(in(autoP, "sbConf")) ||
+          !hand.waitFor("the web server settings dialog again",
+                        [&] { return modal() && modal()->objectName() == "F_ConfJTW" && shownWithFrame(modal()); }))
+        return;
+      conf = onGui([] { return QPointer<QWidget>(modal()); });
+      if (!hand.key("Escape") ||
+          !hand.waitFor("the settings dialog closed by Esc", [&] { return conf.isNull() || conf->isHidden(); }))
+        return;
+      if (!hand.waitFor("the auto-relay dialog in front", [&] { return modal() == autoP.data() && autoP->isActiveWindow(); }) ||
+          !hand.clickCloseBox([&] { return autoP.data(); }) ||
+          !hand.waitFor("the auto-relay dialog closed by its close box", [&] { return autoP.isNull() || autoP->isHidden(); }))
+        return;
+
       // The monitor went behind the main window: its title bar brings it forward first.
       const QPoint monitorTitle = onGui([&] {
         const QRect frame = frameOf(&F_Mon80);
