@@ -90,11 +90,25 @@ class SpawnSetup {
   int flags = 0;
 };
 
+// Why a program given with its folder cannot be started: the error of the file's look-up, or
+// what keeps an existing file from running.
+[[noreturn]] void throwCannotStart(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot start " + path);
+  if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "cannot start " + path);
+  if (!S_ISREG(st.st_mode))
+    throw std::system_error(EACCES, std::generic_category(), "cannot start " + path + ": not a regular file");
+  if (::access(path.c_str(), X_OK) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot start " + path + ": not executable");
+  throw std::system_error(ENOEXEC, std::generic_category(), "cannot start " + path);
+}
+
 std::string resolveOrThrow(const std::string& program, const std::string& ownFolder) {
   std::string path = findProgram(program, ownFolder);
-  if (path.empty())
-    throw std::system_error(ENOENT, std::generic_category(), "cannot start " + program);
-  return path;
+  if (!path.empty()) return path;
+  if (program.find('/') != std::string::npos) throwCannotStart(program);
+  throw std::system_error(ENOENT, std::generic_category(), "cannot start " + program);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ class TKMod : public QObject {
   bool getParamValues(const QString& name, QStringList& values) const;
   // What tmrInitTimer acts on (the main window).
   void setStartupTargets(StartupTargets* targets) { m_targets = targets; }
-  // The local address default and the command-line switches, in their fixed order.
+  // The local address default and the command-line switches, in their fixed order; an error
+  // ends the run in an error box.
   void tmrInitTimer();
 
   // The console folder (the program's own folder, ending in "/"): runCapture looks there first
@@ -107,6 +108,9 @@ class TKMod : public QObject {
   QString getDec2Bin(int value);
 
  private:
+  // tmrInitTimer's steps; an error of one step leaves the later ones undone.
+  void applyStartupSwitches(StartupTargets& window);
+
   QString m_consoleFolder;
   QStringList m_arguments;
   StartupTargets* m_targets = nullptr;

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <exception>
+
 #include "console/core/dhcp_range.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
@@ -51,7 +53,16 @@ bool TKMod::getParamValues(const QString& name, QStringList& values) const {
 void TKMod::tmrInitTimer() {
   tmrInit.stop();
   if (!m_targets) return;
-  StartupTargets& window = *m_targets;
+  // An error in one step ends the run, and the switches after it are not applied. No exception
+  // may leave the timer's slot, so the error is shown here, as the class library would show it.
+  try {
+    applyStartupSwitches(*m_targets);
+  } catch (const std::exception& error) {
+    m_targets->prompter().showUncaughtError(error);
+  }
+}
+
+void TKMod::applyStartupSwitches(StartupTargets& window) {
   QStringList values;
 
   const QString localList = window.getLocalIPList();

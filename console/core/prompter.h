@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace console {
 
 enum class PromptIcon { Error, Warning, Information, Question };
@@ -30,6 +32,11 @@ class Prompter {
   // An error box: error icon and a single Cancel button.
   void showError(const QString& caption, const QString& text) {
     ask(caption, text, PromptIcon::Error, PromptButtons::Cancel);
+  }
+  // The box of an error that no handler caught, as the class library shows one: the program's
+  // title as caption and the error's message.
+  void showUncaughtError(const std::exception& error) {
+    showError(QStringLiteral("Ovela Quill"), QString::fromUtf8(error.what()));
   }
   // A question: Yes and No; true only on Yes.
   bool confirm(const QString& caption, const QString& text) {

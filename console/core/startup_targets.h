@@ -18,6 +18,7 @@ class StartupTargets {
   // --dhcp: the dialog's choices from `localList`, the server chosen from `values` (or the first
   // entry), class defaults, then network and CIDR from `values`; returns validate's message.
   virtual QString prepareDhcp(const QString& localList, const QStringList& values) = 0;
+  // The DHCP and boot file server handlers; they catch no error, so one ends the start-up run.
   virtual void btnDHCPClick() = 0;
   virtual void btnPXEClick() = 0;
   // --jtweb: cbxP80.Tag := port when one is given, then cbxP80 checked.

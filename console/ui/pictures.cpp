@@ -146,6 +146,30 @@ QPixmap bannerPicture(QSize size) {
   return picture;
 }
 
+QPixmap saveGlyph() {
+  QPixmap pixmap = blank(16, 16);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kDark, 1));
+  p.setBrush(QColor(0x3a, 0x6e, 0xa5));
+  QPainterPath body;  // the diskette with its cut corner
+  body.moveTo(1.5, 1.5);
+  body.lineTo(12, 1.5);
+  body.lineTo(14.5, 4);
+  body.lineTo(14.5, 14.5);
+  body.lineTo(1.5, 14.5);
+  body.closeSubpath();
+  p.drawPath(body);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xe8, 0xe8, 0xe8));
+  p.drawRect(QRectF(4, 2, 7, 4.5));  // the shutter
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(3.5, 9, 9, 5));  // the label
+  p.setBrush(kDark);
+  p.drawRect(QRectF(8.5, 2.5, 1.5, 3.5));
+  return pixmap;
+}
+
 const QList<QPixmap>& monitorIcons() {
   static const QList<QPixmap> icons = [] {
     QPixmap active = circleIcon(QColor(0x2e, 0xa0, 0x43));

@@ -1,6 +1,6 @@
 // The console's own pictures, drawn in code so that no image files need to ship: the main
-// window's banner pictures, tile icons and menu images (imgl22), the dialogs' banner and the
-// monitor's tile icons (imgl64).
+// window's banner pictures, tile icons and menu images (imgl22), the dialogs' banner, the save
+// button's glyph and the monitor's tile icons (imgl64).
 #pragma once
 
 #include <QList>
@@ -19,6 +19,9 @@ QPixmap menuImage(int index);
 // A red-to-orange banner of the given size, behind the headers of the auto-relay, monitor and
 // web server settings windows.
 QPixmap bannerPicture(QSize size);
+
+// The glyph of a "Simpan" button (16 x 16): a diskette.
+QPixmap saveGlyph();
 
 // imgl64: index 0 active (green, check mark), 1 idle 5 minutes or more (amber clock),
 // 2 idle 10 minutes or more (red clock).

@@ -16,7 +16,7 @@
 namespace console {
 
 TF_AutoP::TF_AutoP(AutoPHost host, Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : CentredDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_host(std::move(host)),
       m_prompter(prompter) {

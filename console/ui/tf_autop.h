@@ -2,10 +2,11 @@
 // (one of this computer's, or another computer's typed in). Created anew for every opening.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
+
+#include "console/ui/dialog_placement.h"
 
 class QComboBox;
 class QLineEdit;
@@ -24,7 +25,7 @@ struct AutoPHost {
   std::function<bool()> p80Checked;                     // F_Utama.cbxP80, for sbConfClick
 };
 
-class TF_AutoP : public QDialog {
+class TF_AutoP : public CentredDialog {
   Q_OBJECT
 
  public:

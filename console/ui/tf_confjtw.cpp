@@ -22,7 +22,7 @@ const QString kRestartHint = QStringLiteral(
 
 TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked,
                        Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowCloseButtonHint),
+    : CentredDialog(owner, Qt::Tool | Qt::WindowCloseButtonHint),
       m_confPath(confPath),
       m_p80Checked(std::move(p80Checked)),
       m_prompter(prompter) {
@@ -54,6 +54,9 @@ TF_ConfJTW::TF_ConfJTW(const QString& confPath, std::function<bool()> p80Checked
   m_sbSimpan->setObjectName(QStringLiteral("sbSimpan"));
   m_sbSimpan->setAutoRaise(true);
   m_sbSimpan->setText(QStringLiteral("Simpan"));
+  m_sbSimpan->setIcon(QIcon(pictures::saveGlyph()));
+  m_sbSimpan->setIconSize(QSize(16, 16));
+  m_sbSimpan->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_sbSimpan->setGeometry(334, 9, 95, 29);
   connect(m_sbSimpan, &QToolButton::clicked, this, [this] { sbSimpanClick(); });
 

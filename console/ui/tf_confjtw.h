@@ -2,10 +2,11 @@
 // "key = value" line each, kept in section [httpd] of the console's settings file.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
+
+#include "console/ui/dialog_placement.h"
 
 class QPlainTextEdit;
 class QToolButton;
@@ -14,7 +15,7 @@ namespace console {
 
 class Prompter;
 
-class TF_ConfJTW : public QDialog {
+class TF_ConfJTW : public CentredDialog {
   Q_OBJECT
 
  public:

@@ -14,7 +14,7 @@
 namespace console {
 
 TF_DHCP::TF_DHCP(Prompter& prompter, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : CentredDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_prompter(prompter) {
   setObjectName("F_DHCP");

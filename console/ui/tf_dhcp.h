@@ -2,10 +2,10 @@
 // range (addrList) that unlocks the main window's DHCP and network boot buttons.
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 
 #include "console/core/dhcp_range.h"
+#include "console/ui/dialog_placement.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -16,7 +16,7 @@ namespace console {
 
 class Prompter;
 
-class TF_DHCP : public QDialog {
+class TF_DHCP : public CentredDialog {
   Q_OBJECT
 
  public:

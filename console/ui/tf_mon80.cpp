@@ -17,12 +17,15 @@
 #include "console/ui/pictures.h"
 #include "console/ui/tf_mon80_flow.h"
 #include "console/ui/tf_mon80_tile.h"
+#include "console/ui/wrapped_label.h"
 
 namespace console {
 namespace {
 
 constexpr int kTileWidth = 140;
 constexpr int kTileHeight = 83;
+constexpr int kLabelLeft = 3;
+constexpr int kIconLeft = kTileWidth - 67;
 constexpr std::array<int, 6> kTimerPeriodsMs{0, 5000, 10000, 30000, 60000, 300000};
 const char* const kTag = "tag";  // the refresh button's re-entry flag
 
@@ -60,8 +63,9 @@ TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
+  // Height 11 is the height of a line: DejaVu Sans at 10 pixels is 11 pixels high.
   QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(11);
+  font.setPixelSize(10);
   setFont(font);
 
   auto* banner = new QLabel(this);
@@ -225,25 +229,30 @@ void TF_Mon80::addTile(int index, const IdleLimits& limits) {
   QPalette white = tile->palette();
   white.setColor(QPalette::Window, Qt::white);
   tile->setPalette(white);
+  // Size 10 in DejaVu Sans's condensed face, in which an address line such as
+  // "[10] 192.168.100.200" fits the tile.
   QFont font = tile->font();
   font.setPointSize(10);
+  font.setStretch(QFont::SemiCondensed);
   tile->setFont(font);
 
   QLabel* lbl1 = makeKeyedLabel(tile, "lbl1");
   lbl1->setText(texts.lbl1);
-  lbl1->move(3, 1);
+  lbl1->move(kLabelLeft, 1);
   lbl1->adjustSize();
-  QLabel* lbl2 = makeKeyedLabel(tile, "lbl2");
-  lbl2->setWordWrap(true);
+  // The name in its two lines keeps clear of the icon, and a name that does not fit ends in
+  // "…", so the operator sees that it was cut.
+  auto* lbl2 = makeKeyedLabel<WrappedLabel>(tile, "lbl2");
   lbl2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lbl2->setText(texts.lbl2);
-  lbl2->setGeometry(3, lbl1->geometry().bottom() + 1 + 5, kTileWidth - 6, 2 * lbl1->height());
+  lbl2->setGeometry(kLabelLeft, lbl1->geometry().bottom() + 1 + 5, kTileWidth - 6, 2 * lbl1->height());
+  lbl2->setLineLimits(kIconLeft - kLabelLeft - 3, 2);
   QLabel* lbl3 = makeKeyedLabel(tile, "lbl3");
   lbl3->setText(texts.lbl3);
-  lbl3->move(3, lbl2->geometry().bottom() + 1 + 3);
+  lbl3->move(kLabelLeft, lbl2->geometry().bottom() + 1 + 3);
   lbl3->adjustSize();
   auto* icon = makeKeyedLabel<MonitorTileIcon>(tile, "icon");
-  icon->setGeometry(kTileWidth - 67, kTileHeight - 67, 64, 64);
+  icon->setGeometry(kIconLeft, kTileHeight - 67, 64, 64);
   icon->setPixmap(pictures::monitorIcons().at(texts.icon));
   icon->tag = texts.icon;
   lbl3->raise();  // the login id stays readable over the icon's corner

@@ -16,6 +16,7 @@
 
 #include "console/core/kmod.h"
 #include "console/ui/pictures.h"
+#include "console/ui/wrapped_label.h"
 
 namespace console {
 namespace {
@@ -23,10 +24,10 @@ namespace {
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 
+// A value broken between words only: an OS build such as "6.1.0-18-amd64" stays whole.
 QLabel* valueLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(QStringLiteral("---"), parent);
+  auto* label = new WrappedLabel(QStringLiteral("---"), parent);
   label->setObjectName(name);
-  label->setWordWrap(true);
   return label;
 }
 
@@ -63,8 +64,9 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent) {
 void TF_Utama::buildWindow() {
   setObjectName("F_Utama");
   setWindowTitle(QStringLiteral("Ovela Quill"));
-  // Single fixed border with only the system menu and minimise.
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+  // Single fixed border with only the system menu and minimise (and the close box); a window
+  // manager draws no other buttons.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(kWindowWidth, kWindowHeight);
@@ -128,9 +130,9 @@ void TF_Utama::buildWindow() {
   connect(m_cbMenu, &QComboBox::currentIndexChanged, this, &TF_Utama::cbMenuChange);
   connect(m_cbxDebug, &QCheckBox::toggled, this, [this](bool on) { m_debug.setEnabled(on); });
   connect(m_btnSetDHCP, &QPushButton::clicked, this, &TF_Utama::btnSetDHCPClick);
-  connect(m_btnDHCP, &QPushButton::clicked, this, &TF_Utama::btnDHCPClick);
+  connect(m_btnDHCP, &QPushButton::clicked, this, [this] { reportingErrors(&TF_Utama::btnDHCPClick); });
   connect(m_btnStartVBox, &QPushButton::clicked, this, &TF_Utama::btnStartVBoxClick);
-  connect(m_btnPXE, &QPushButton::clicked, this, &TF_Utama::btnPXEClick);
+  connect(m_btnPXE, &QPushButton::clicked, this, [this] { reportingErrors(&TF_Utama::btnPXEClick); });
   connect(m_btnSetAutoP, &QPushButton::clicked, this, &TF_Utama::btnSetAutoPClick);
   connect(m_btnJtMon, &QPushButton::clicked, this, &TF_Utama::btnJtMonClick);
   connect(m_cbxAutoP, &QCheckBox::toggled, this, &TF_Utama::cbxAutoPChange);

@@ -82,7 +82,8 @@ class TF_Utama : public QWidget, public StartupTargets {
   // and as nobody can answer, their questions count as Yes (the web executor is switched off).
   void closeOnSignal();
 
-  // Handlers whose work belongs to the DHCP/boot, discovery and web executor modules.
+  // Handlers whose work belongs to the DHCP/boot, discovery and web executor modules. The DHCP
+  // and boot handlers catch no error; their buttons and FormClose show it in a box.
   virtual void btnDHCPClick();
   virtual void btnPXEClick();
   virtual void cbxAutoPChange();
@@ -115,6 +116,9 @@ class TF_Utama : public QWidget, public StartupTargets {
   // The DHCP server and the boot file server behind btnDHCP and btnPXE, and their labels.
   void createDhcpControl();
   void runDhcpHandler(void (DhcpControl::*handler)());
+  // Runs a handler that catches no error and shows its error in a box: no exception may leave
+  // a Qt slot or event handler.
+  void reportingErrors(void (TF_Utama::*handler)());
   void showDhcpState();
   void showBootLabels();
   std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them

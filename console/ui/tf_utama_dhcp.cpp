@@ -79,12 +79,21 @@ void TF_Utama::runDhcpHandler(void (DhcpControl::*handler)()) {
   m_dhcp->setWindowHandle(mainWindowHandle());
   try {
     (m_dhcp.get()->*handler)();
-  } catch (const std::exception& e) {
-    // A file that cannot be written or a program that cannot start: said in a box, and the
-    // buttons stay as the failed step left them.
-    m_prompter.showError(QStringLiteral("Ovela Quill"), QString::fromUtf8(e.what()));
+  } catch (...) {
+    // A file that cannot be written or a program that cannot start: the buttons show what the
+    // failed step left, and the error goes on to the caller.
+    showDhcpState();
+    throw;
   }
   showDhcpState();
+}
+
+void TF_Utama::reportingErrors(void (TF_Utama::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (const std::exception& error) {
+    m_prompter.showUncaughtError(error);
+  }
 }
 
 void TF_Utama::btnDHCPClick() { runDhcpHandler(&DhcpControl::btnDHCPClick); }

@@ -103,8 +103,8 @@ void TF_Utama::FormClose() {
   // Switching auto-relay off is what tells the discovery thread to terminate.
   if (m_cbxAutoP->isChecked()) m_cbxAutoP->setChecked(false);
   m_autoSrv.stopForClose();  // the program ends next: no responder may outlive it
-  if (m_btnDHCP->property("Tag").toInt() == 1) btnDHCPClick();
-  if (m_btnPXE->property("Tag").toInt() == 1) btnPXEClick();
+  if (m_btnDHCP->property("Tag").toInt() == 1) reportingErrors(&TF_Utama::btnDHCPClick);
+  if (m_btnPXE->property("Tag").toInt() == 1) reportingErrors(&TF_Utama::btnPXEClick);
 }
 
 void TF_Utama::closeOnSignal() {

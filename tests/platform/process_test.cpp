@@ -1,4 +1,5 @@
-// The process layer's program search: the own folder first, then PATH.
+// The process layer's program search (the own folder first, then PATH) and the reasons it gives
+// when a program cannot be started.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/process.h"
 
@@ -31,6 +33,34 @@ TEST(ProcessSearch, OwnFolderComesBeforePath) {
   EXPECT_EQ(findProgram("no-such-program-here", own.string()), "");
   EXPECT_EQ(findProgram(tool.string(), ""), tool.string());
   EXPECT_EQ(findProgram((own / "missing").string(), ""), "");
+  fs::remove_all(own);
+}
+
+TEST(ProcessStart, NamesWhyAProgramCannotBeStarted) {
+  fs::path own = fs::temp_directory_path() / ("ovl_process_start_" + std::to_string(::getpid()));
+  fs::create_directories(own / "folder");
+  const fs::path plain = own / "plain";
+  std::ofstream(plain) << "#!/bin/sh\n";
+  fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    std::string program;
+    std::string message;
+  };
+  const Case cases[] = {
+      {plain.string(), "cannot start " + plain.string() + ": not executable: Permission denied"},
+      {(own / "folder").string(), "cannot start " + (own / "folder").string() + ": Is a directory"},
+      {(own / "missing").string(), "cannot start " + (own / "missing").string() + ": No such file or directory"},
+      {"no-such-program-here", "cannot start no-such-program-here: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    try {
+      platform::process::CapturedProcess::start(c.program, {}, own.string());
+      ADD_FAILURE() << "started";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
   fs::remove_all(own);
 }
 

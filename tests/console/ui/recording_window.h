@@ -28,7 +28,7 @@ inline TF_Utama::Settings isolatedSettings(const QStringList& arguments = {}) {
 
 class RecordingWindow : public TF_Utama {
  public:
-  RecordingWindow(ScriptedPrompter& prompter, const TF_Utama::Settings& settings)
+  RecordingWindow(Prompter& prompter, const TF_Utama::Settings& settings)
       : TF_Utama(prompter, settings), m_prompter(prompter) {}
 
   std::optional<QString> fixedLocalList;
@@ -70,7 +70,7 @@ class RecordingWindow : public TF_Utama {
         .arg(findChild<QPushButton*>("btnDHCP")->isEnabled() ? "on" : "off");
   }
 
-  ScriptedPrompter& m_prompter;
+  Prompter& m_prompter;
 };
 
 }  // namespace console::testing

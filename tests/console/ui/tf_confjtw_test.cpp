@@ -123,6 +123,7 @@ TEST(TF_ConfJTW, Screenshot) {
   d.open();
   d.mmConf()->setPlainText("server.max-connections = 1024\nserver.tag = \"Ovela\"\n"
                            "accesslog.filename = log_root + \"/access.log\"");
+  EXPECT_FALSE(d.dialog->findChild<QToolButton*>("sbSimpan")->icon().isNull()) << "Simpan has its picture";
   EXPECT_TRUE(testing::saveScreenshot(*d.dialog, "tf_confjtw.png"));
 }
 

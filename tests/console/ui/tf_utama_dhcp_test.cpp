@@ -2,6 +2,7 @@
 // btnPXE, the start-up switches, closing, and the PXE labels fed by real window and IPC messages.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -219,6 +221,38 @@ TEST_F(MainWindowDhcp, StartupSwitchesStartNetworkBoot) {
   EXPECT_EQ(state(window), "Nonaktifkan/1/on Nonaktifkan/1/on noset");
   EXPECT_EQ(iniLines(), 11);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// A DHCP start that fails at a start-up switch ends the start-up run: the error box, and the
+// web executor switch after it is not applied (no site configuration request, no web server).
+TEST_F(MainWindowDhcp, StartupErrorEndsTheRunBeforeTheWebExecutor) {
+  QTcpServer siteServer;  // a connection here would be the site configuration request
+  ASSERT_TRUE(siteServer.listen(QHostAddress::LocalHost, 0));
+  QTcpServer webPort;  // a free port for --jtweb, released before the console may take it
+  ASSERT_TRUE(webPort.listen(QHostAddress::LocalHost, 0));
+  const QString port = QString::number(webPort.serverPort());
+  webPort.close();
+  DhcpWindow window(prompter, dhcp, tftp,
+                    {"--server", "127.0.0.1", "--port", QString::number(siteServer.serverPort()), "--dhcp",
+                     "192.168.16.1", "--jtweb", port});
+  // The DHCP server's INI cannot be written: a folder stands in its place.
+  QString ini = window.dhcpExe();
+  ini.replace(ini.lastIndexOf(".exe"), 4, ".ini");
+  ASSERT_TRUE(QDir().mkpath(ini));
+  window.KMod->tmrInitTimer();
+
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].caption, "Ovela Quill");
+  EXPECT_TRUE(prompter.asked[0].text.contains(ini)) << prompter.asked[0].text.toStdString();
+  EXPECT_EQ(prompter.asked[0].icon, console::PromptIcon::Error);
+  EXPECT_FALSE(dhcp.alive);
+  EXPECT_EQ(window.KMod->serverIP, "127.0.0.1");  // --server comes before --dhcp, --port after it
+  EXPECT_EQ(window.KMod->serverPort, "8416");
+  auto* cbxP80 = window.findChild<QCheckBox*>("cbxP80");
+  EXPECT_FALSE(cbxP80->isChecked());
+  EXPECT_EQ(cbxP80->property("Tag").toInt(), 80);
+  EXPECT_FALSE(siteServer.waitForNewConnection(500)) << "the site configuration was requested";
+  EXPECT_FALSE(QFile::exists(window.KMod->consoleFolder() + "jtweb/tmp/jtsignal/srv.conf"));
 }
 
 // Closing stops the DHCP server first and the boot file server second, without a box, and

@@ -2,6 +2,8 @@
 // query, and the routes of window and IPC messages.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -21,12 +23,14 @@
 #include "console/core/kmod.h"
 #include "console/core/run_folder.h"
 #include "console/core/version.h"
+#include "tests/console/support/debug_viewer.h"
 #include "tests/console/ui/recording_window.h"
 
 namespace {
 
 using console::testing::RecordingWindow;
 using console::testing::ScriptedPrompter;
+using console::testing::viewerLines;
 using platform::winmsg::CopyData;
 
 // Each test process has its own desktop, so viewer windows of parallel tests do not meet.
@@ -42,21 +46,6 @@ class MainWindow : public testing::Test {
   }
   ScriptedPrompter prompter;
 };
-
-// The debug viewer on its own thread: collects the lines that reach it for `ms` milliseconds.
-std::vector<CopyData> viewerLines(int ms, const std::function<void()>& whileOpen) {
-  auto viewer = platform::winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
-  std::vector<CopyData> lines;
-  std::atomic<bool> stop{false};
-  std::thread receiver([&] {
-    while (!stop) viewer->receiveOne([&](const CopyData& m) { lines.push_back(m); }, 50);
-  });
-  whileOpen();
-  QThread::msleep(static_cast<unsigned long>(ms));
-  stop = true;
-  receiver.join();
-  return lines;
-}
 
 TEST_F(MainWindow, DesignTimeStatesAfterStartUp) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
@@ -101,6 +90,38 @@ TEST_F(MainWindow, ButtonsOpenTheMonitorAndTheDhcpDialogWithFreshAddresses) {
   ASSERT_EQ(server->count(), 2);
   EXPECT_EQ(server->itemText(0), "192.168.1.10");
   EXPECT_EQ(server->itemText(1), "10.0.0.2");
+}
+
+// The three dialogs open centred on the main window, the web server settings dialog too,
+// although its owner is the auto-relay dialog.
+TEST_F(MainWindow, DialogsOpenCentredOnTheMainWindow) {
+  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  window.move(40, 30);
+  window.show();
+  window.fixedLocalList = QStringLiteral("192.168.1.10");
+  QStringList seen;
+  auto centred = [&](QWidget* dialog) {
+    const QPoint offset = dialog->geometry().center() - window.geometry().center();
+    seen << dialog->objectName() + (offset.manhattanLength() <= 1 ? " centred" : " off by " +
+                                    QString::number(offset.x()) + "," + QString::number(offset.y()));
+  };
+  QTimer::singleShot(0, [&] {
+    centred(window.F_DHCP);
+    window.F_DHCP->reject();
+  });
+  window.findChild<QPushButton*>("btnSetDHCP")->click();
+  QTimer::singleShot(0, [&] {
+    QWidget* autoP = QApplication::activeModalWidget();
+    centred(autoP);
+    QTimer::singleShot(0, [&] {
+      centred(QApplication::activeModalWidget());
+      QApplication::activeModalWidget()->close();
+      QTimer::singleShot(0, autoP, &QWidget::close);
+    });
+    autoP->findChild<QAbstractButton*>("sbConf")->click();
+  });
+  window.findChild<QPushButton*>("btnSetAutoP")->click();
+  EXPECT_EQ(seen, QStringList({"F_DHCP centred", "F_AutoP centred", "F_ConfJTW centred"}));
 }
 
 TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {

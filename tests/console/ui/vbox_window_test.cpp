@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include "tests/console/support/debug_viewer.h"
 #include "tests/console/ui/recording_window.h"
 
 namespace {
@@ -101,6 +104,30 @@ TEST(VirtualBoxTiles, Table) {
     EXPECT_TRUE(window.ipcActive());  // start-up went on to its end
     EXPECT_TRUE(prompter.asked.empty());
   }
+}
+
+// The manager that cannot be started: its debug lines say why (here: no run bit).
+TEST(VirtualBoxTiles, ManagerThatCannotBeStartedLogsTheReason) {
+  qputenv("OVL_DESKTOP", QByteArray("quill-vbox-") + QByteArray::number(QCoreApplication::applicationPid()));
+  qputenv("OVL_QUILL_DEBUG", "1");  // the debug box ticked from the start-up on
+  FakeVBox notRunnable("\"Ovela Server\" {2}\n", "", false);
+  ScriptedPrompter prompter;
+  auto settings = console::testing::isolatedSettings();
+  settings.vboxConfig = notRunnable.config();
+  std::unique_ptr<RecordingWindow> window;
+  const auto lines = console::testing::viewerLines(300, [&] { window = std::make_unique<RecordingWindow>(prompter, settings); });
+  qunsetenv("OVL_QUILL_DEBUG");
+  const std::string expected = "Quill FormCreate VirtualBox Exception: cannot start " +
+                               notRunnable.folder().toStdString() + "/VBoxManage: not executable: Permission denied";
+  int found = 0;
+  std::string all;
+  for (const auto& line : lines) {
+    const std::string text = line.data.c_str();  // the line ends in its NUL
+    found += text == expected;
+    all += text + "\n";
+  }
+  EXPECT_EQ(found, 2) << "one line for each run of the manager; lines:\n" << all;
+  EXPECT_FALSE(window->isVBoxReady());
 }
 
 TEST(VirtualBoxStart, RunsTheManagerOnlyWhenReady) {
