@@ -113,7 +113,7 @@ TEST_F(HttpTest, UnreachableServerLogsStatus500) {
 TEST_F(HttpTest, ANameOutsideTheHostsFileIsUnreachableAndSaysWhy) {
   const std::string url = "http://no-such-host.invalid:8416/?mod=ident";
   std::string stream;
-  EXPECT_FALSE(doSrvGet2(url, stream));
+  EXPECT_FALSE(doSrvGet2(url, kRoomy, stream));
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          "Cannot resolve no-such-host.invalid: an IP address or a name in /etc/hosts is needed",
                          "doSrvGet(2) ErrCode: 500 for " + url}));
