@@ -1,0 +1,93 @@
+// A page step and whoever listens at the debug viewer's name: another user's listener gets none
+// of the step's lines and costs it no time; a viewer of the same user that never answers costs
+// one short wait, after which the process sends it nothing more.
+#include "platform/winmsg.h"
+#include "tests/support/desktop.h"
+#include "tests/support/other_user.h"
+#include "tests/support/web_root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <vector>
+
+using namespace testsupport;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kViewerClass[] = "TF_VorDebugger";
+constexpr char kViewerCaption[] = "VorDebugger";
+
+class ViewerName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useOwnDesktop();
+    root.writeIdentCache("TUK Satu", "sitekey", "127.0.0.1:1", "web");
+  }
+
+  // The median time of a few identity steps, run directly as the web server runs them.
+  double identStepMs() {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+      CgiCall call;
+      call.query = "mod=ident";
+      call.extraEnv["OVL_DESKTOP"] = std::getenv("OVL_DESKTOP");
+      const auto start = Clock::now();
+      const CgiResult reply = root.runCgi("jtproc.cgi", call);
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      EXPECT_EQ(reply.status, 200);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+
+  TempWebRoot root;
+};
+
+TEST_F(ViewerName, SilentViewerOfTheSameUserCostsOneShortWait) {
+  const double alone = identStepMs();
+  auto silentViewer = platform::winmsg::Window::createNamed(kViewerClass, kViewerCaption);
+  ASSERT_NE(silentViewer, nullptr);
+  const double withSilentViewer = identStepMs();
+  std::cout << "ident step: " << alone << " ms alone, " << withSilentViewer << " ms with a silent viewer\n";
+  EXPECT_LT(withSilentViewer - alone, 500) << "the step waited on the viewer";
+}
+
+TEST_F(ViewerName, ListenerOfAnotherUserGetsNothingAndCostsNothing) {
+  if (auto why = otherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const double alone = identStepMs();
+  OtherUser squatter([](int report) {
+    auto window = platform::winmsg::Window::createNamed(kViewerClass, kViewerCaption);
+    if (!window) return reportLine(report, "name taken");
+    reportLine(report, "listening");
+    // Takes every connection and never answers, reporting the bytes that reached it, until killed.
+    std::size_t bytes = 0;
+    std::vector<platform::UniqueFd> peers;
+    for (;;) {
+      pollfd p{window->watchedFds()[0], POLLIN, 0};
+      ::poll(&p, 1, 20);
+      platform::UniqueFd peer(::accept4(p.fd, nullptr, nullptr, SOCK_NONBLOCK));
+      if (peer.valid()) peers.push_back(std::move(peer));
+      for (const auto& fd : peers) {
+        char buffer[512];
+        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) bytes += static_cast<std::size_t>(n);
+      }
+      reportLine(report, "bytes " + std::to_string(bytes));
+    }
+  });
+  ASSERT_EQ(squatter.readLine(), "listening");
+  const double withSquatter = identStepMs();
+  std::cout << "ident step: " << alone << " ms alone, " << withSquatter << " ms with another user's listener\n";
+  EXPECT_LT(withSquatter - alone, 500) << "the step waited on the listener";
+  std::string last;
+  for (std::string line = squatter.readLine(200); !line.empty(); line = squatter.readLine(0)) last = line;
+  EXPECT_EQ(last, "bytes 0");
+}
+
+}  // namespace
