@@ -17,8 +17,8 @@ constexpr std::string_view kViewerClass = "TF_VorDebugger";
 constexpr std::string_view kViewerCaption = "VorDebugger";
 constexpr std::string_view kMask = "***";
 constexpr std::string_view kSecretField = "kvalid";
-// A viewer on the same PC takes a line within a millisecond; one that needs longer is stuck.
-constexpr int kViewerWaitMs = 25;
+// How long a line may take to be handed to the viewer.
+constexpr int kViewerWaitMs = 200;
 
 
 // True when the field name at `pos` starts a field: at the line's start or after a separator.
@@ -96,8 +96,9 @@ const std::string& logRunId() {
 }
 
 void sendToViewer(const std::string& text, unsigned long long wParam) {
-  // A viewer that once did not answer in time gets nothing more from this process, so that a
-  // page step never waits on it again.
+  // A page step never waits on the viewer: the line is handed over without waiting for the
+  // viewer's handler, and a viewer that does not even take a line in time (its queue is full)
+  // gets nothing more from this process.
   static std::atomic<bool> viewerSlow{false};
   if (viewerSlow.load()) return;
   // The viewer takes the text and one zero byte after it (cbData = length + 1). Sending to the
@@ -105,7 +106,7 @@ void sendToViewer(const std::string& text, unsigned long long wParam) {
   std::string data = text;
   data += '\0';
   const auto viewer = platform::winmsg::handleForName(kViewerClass, kViewerCaption);
-  const auto result = platform::winmsg::trySendCopyData(viewer, wParam, 0, data, kViewerWaitMs);
+  const auto result = platform::winmsg::postCopyData(viewer, wParam, 0, data, kViewerWaitMs);
   if (result == platform::winmsg::SendResult::NotAnswered) viewerSlow.store(true);
 }
 

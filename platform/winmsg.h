@@ -54,6 +54,12 @@ enum class SendResult {
 SendResult trySendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
                            int timeoutMs);
 
+// Hands the message to the window without waiting for its handler: Delivered once the whole
+// message is written (within timeoutMs), which a window that never reads still allows for
+// messages up to its socket buffer. For senders that must never wait on the receiver.
+SendResult postCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                        int timeoutMs);
+
 // The same as a yes/no: true once the receiver has handled the message.
 bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
                   int timeoutMs = 5000);

@@ -204,8 +204,11 @@ bool isWindow(Handle handle) {
   return UniqueFd(connectTo(handle)).valid();
 }
 
-SendResult trySendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
-                           int timeoutMs) {
+namespace {
+
+// Writes one frame and, when `awaitAnswer`, waits for the receiver's acknowledgement.
+SendResult deliver(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs,
+                   bool awaitAnswer) {
   if (data.size() > Window::kDefaultMaxMessage) return SendResult::Broken;
   UniqueFd fd(connectTo(target));
   if (fd.get() < 0) return SendResult::NoWindow;
@@ -216,9 +219,22 @@ SendResult trySendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dw
   putLe(header + 16, data.size(), 4);
   Io io = writeAll(fd.get(), header, kHeaderSize, deadline);
   if (io == Io::Done) io = writeAll(fd.get(), data.data(), data.size(), deadline);
-  if (io == Io::Done) io = readByte(fd.get(), deadline);
+  if (io == Io::Done && awaitAnswer) io = readByte(fd.get(), deadline);
   if (io == Io::Done) return SendResult::Delivered;
   return io == Io::TimedOut ? SendResult::NotAnswered : SendResult::Broken;
+}
+
+}  // namespace
+
+SendResult trySendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                           int timeoutMs) {
+  return deliver(target, wParam, dwData, data, timeoutMs, true);
+}
+
+SendResult postCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                        int timeoutMs) {
+  // The frame stays in the window's queue after this end closes; its handler runs in turn.
+  return deliver(target, wParam, dwData, data, timeoutMs, false);
 }
 
 bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs) {

@@ -97,10 +97,19 @@ TEST(WinMsg, SendTellsWhyItFailed) {
     EXPECT_EQ(trySendCopyData(window->handle(), 0, 0, std::string(c.size, 'x'), 2000), c.expected);
     receiver.join();
   }
-  // Nobody serves the window: the sender gives up after its wait.
+  // Nobody serves the window: the sender gives up after its wait, while a post is handed over
+  // at once and handled when the window is served.
   const auto start = Clock::now();
   EXPECT_EQ(trySendCopyData(window->handle(), 0, 0, "x", 100), SendResult::NotAnswered);
   EXPECT_LT(Clock::now() - start, 2s);
+  const auto postStart = Clock::now();
+  EXPECT_EQ(postCopyData(window->handle(), 0, 7, "posted", 5000), SendResult::Delivered);
+  EXPECT_LT(Clock::now() - postStart, 100ms);
+  // Both reach the handler in turn: the sender that gave up only stopped waiting.
+  std::vector<std::string> got;
+  while (window->receiveOne([&](const CopyData& m) { got.push_back(m.data); }, 200)) {
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"x", "posted"}));
 }
 
 // Silent connections of the window's own user neither hold it nor pile up: the oldest make room

@@ -16,9 +16,22 @@ namespace testsupport {
 
 constexpr uid_t kOtherUid = 65534;  // nobody, which Debian always has
 
+// Drops this process to uid and gid 65534 with no supplementary groups; false when it cannot.
+inline bool becomeOtherUser() {
+  const gid_t gid = kOtherUid;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(kOtherUid, kOtherUid, kOtherUid) == 0;
+}
+
 // Why this test process cannot act as another user; empty when it can.
 inline std::string otherUserUnavailable() {
-  return ::geteuid() == 0 ? std::string() : "acting as another user (nobody) needs root";
+  if (::geteuid() != 0) return "acting as another user (nobody) needs root";
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(becomeOtherUser() ? 0 : 1);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "this process cannot switch to uid 65534 (nobody)";
+  return std::string();
 }
 
 // A child process that dropped to uid and gid 65534 (no supplementary groups) and runs `body`.
@@ -32,10 +45,7 @@ class OtherUser {
     m_pid = ::fork();
     if (m_pid == 0) {
       ::close(pipeFds[0]);
-      const gid_t gid = kOtherUid;
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-          ::setresuid(kOtherUid, kOtherUid, kOtherUid) != 0)
-        ::_exit(99);
+      if (!becomeOtherUser()) ::_exit(99);
       body(pipeFds[1]);
       ::_exit(0);
     }

@@ -1,6 +1,6 @@
 // A page step and whoever listens at the debug viewer's name: another user's listener gets none
-// of the step's lines and costs it no time; a viewer of the same user that never answers costs
-// one short wait, after which the process sends it nothing more.
+// of the step's lines, and neither it nor a viewer of the same user that never answers costs
+// the step any time.
 #include "platform/winmsg.h"
 #include "tests/support/desktop.h"
 #include "tests/support/other_user.h"
@@ -49,7 +49,7 @@ class ViewerName : public ::testing::Test {
   TempWebRoot root;
 };
 
-TEST_F(ViewerName, SilentViewerOfTheSameUserCostsOneShortWait) {
+TEST_F(ViewerName, SilentViewerOfTheSameUserCostsNothing) {
   const double alone = identStepMs();
   auto silentViewer = platform::winmsg::Window::createNamed(kViewerClass, kViewerCaption);
   ASSERT_NE(silentViewer, nullptr);
