@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -146,22 +145,7 @@ TEST(WinMsgOtherUser, ListenerOfAnotherUserGetsNothing) {
     auto window = Window::createNamed("TF_TestViewer", "Squatted");
     if (!window) return testsupport::reportLine(report, "name taken");
     testsupport::reportLine(report, "listening");
-    // Accepts whatever connects for a while and counts the bytes that reach it.
-    std::size_t bytes = 0;
-    std::vector<platform::UniqueFd> peers;
-    const auto until = Clock::now() + 1500ms;
-    while (Clock::now() < until) {
-      pollfd p{window->watchedFds()[0], POLLIN, 0};
-      ::poll(&p, 1, 20);
-      platform::UniqueFd peer(::accept4(p.fd, nullptr, nullptr, SOCK_NONBLOCK));
-      if (peer.valid()) peers.push_back(std::move(peer));
-      for (const auto& fd : peers) {
-        char buffer[256];
-        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) bytes += static_cast<std::size_t>(n);
-      }
-    }
-    testsupport::reportLine(report, "bytes " + std::to_string(bytes));
+    testsupport::listenSilently(window->watchedFds()[0], report, 1500ms);
   });
   ASSERT_EQ(squatter.readLine(), "listening");
   const Handle handle = handleForName("TF_TestViewer", "Squatted");

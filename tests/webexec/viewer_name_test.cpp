@@ -5,10 +5,10 @@
 #include "tests/support/desktop.h"
 #include "tests/support/other_user.h"
 #include "tests/support/web_root.h"
+#include "tests/support/winmsg_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,29 +65,13 @@ TEST_F(ViewerName, ListenerOfAnotherUserGetsNothingAndCostsNothing) {
     auto window = platform::winmsg::Window::createNamed(kViewerClass, kViewerCaption);
     if (!window) return reportLine(report, "name taken");
     reportLine(report, "listening");
-    // Takes every connection and never answers, reporting the bytes that reached it, until killed.
-    std::size_t bytes = 0;
-    std::vector<platform::UniqueFd> peers;
-    for (;;) {
-      pollfd p{window->watchedFds()[0], POLLIN, 0};
-      ::poll(&p, 1, 20);
-      platform::UniqueFd peer(::accept4(p.fd, nullptr, nullptr, SOCK_NONBLOCK));
-      if (peer.valid()) peers.push_back(std::move(peer));
-      for (const auto& fd : peers) {
-        char buffer[512];
-        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) bytes += static_cast<std::size_t>(n);
-      }
-      reportLine(report, "bytes " + std::to_string(bytes));
-    }
+    listenSilently(window->watchedFds()[0], report, std::chrono::seconds(3));
   });
   ASSERT_EQ(squatter.readLine(), "listening");
   const double withSquatter = identStepMs();
   std::cout << "ident step: " << alone << " ms alone, " << withSquatter << " ms with another user's listener\n";
   EXPECT_LT(withSquatter - alone, 500) << "the step waited on the listener";
-  std::string last;
-  for (std::string line = squatter.readLine(200); !line.empty(); line = squatter.readLine(0)) last = line;
-  EXPECT_EQ(last, "bytes 0");
+  EXPECT_EQ(squatter.readLine(), "bytes 0");
 }
 
 }  // namespace

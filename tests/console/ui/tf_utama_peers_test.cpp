@@ -5,12 +5,11 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <sys/socket.h>
 
-#include <atomic>
 
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/other_user.h"
+#include "tests/support/winmsg_peer.h"
 
 namespace {
 
@@ -53,12 +52,7 @@ TEST_F(MainWindowPeers, ViewerNameHeldByAnotherUserGetsNoLine) {
     auto viewer = platform::winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
     if (!viewer) return testsupport::reportLine(report, "name taken");
     testsupport::reportLine(report, "listening");
-    // Takes one connection and reports what reached it.
-    platform::UniqueFd peer(::accept4(viewer->watchedFds()[0], nullptr, nullptr, 0));
-    while (!peer.valid()) peer = platform::UniqueFd(::accept4(viewer->watchedFds()[0], nullptr, nullptr, 0));
-    char buffer[256];
-    const ssize_t n = ::recv(peer.get(), buffer, sizeof buffer, 0);
-    testsupport::reportLine(report, "bytes " + std::to_string(n < 0 ? 0 : n));
+    testsupport::listenSilently(viewer->watchedFds()[0], report, std::chrono::milliseconds(1000));
   });
   ASSERT_EQ(squatter.readLine(), "listening");
   QElapsedTimer clock;
