@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/winmsg.h"
 
+#include <atomic>
 #include <cctype>
 
 namespace common {
@@ -16,6 +17,8 @@ constexpr std::string_view kViewerClass = "TF_VorDebugger";
 constexpr std::string_view kViewerCaption = "VorDebugger";
 constexpr std::string_view kMask = "***";
 constexpr std::string_view kSecretField = "kvalid";
+// How long a line may take to be handed to the viewer.
+constexpr int kViewerWaitMs = 200;
 
 
 // True when the field name at `pos` starts a field: at the line's start or after a separator.
@@ -93,12 +96,18 @@ const std::string& logRunId() {
 }
 
 void sendToViewer(const std::string& text, unsigned long long wParam) {
+  // A page step never waits on the viewer: the line is handed over without waiting for the
+  // viewer's handler, and a viewer that does not even take a line in time (its queue is full)
+  // gets nothing more from this process.
+  static std::atomic<bool> viewerSlow{false};
+  if (viewerSlow.load()) return;
   // The viewer takes the text and one zero byte after it (cbData = length + 1). Sending to the
-  // viewer's handle directly costs one connection; no viewer means no endpoint and a dropped line.
+  // viewer's handle directly costs one connection; no viewer of this user or root means a dropped line.
   std::string data = text;
   data += '\0';
   const auto viewer = platform::winmsg::handleForName(kViewerClass, kViewerCaption);
-  platform::winmsg::sendCopyData(viewer, wParam, 0, data);  // the viewer's answer is of no use
+  const auto result = platform::winmsg::postCopyData(viewer, wParam, 0, data, kViewerWaitMs);
+  if (result == platform::winmsg::SendResult::NotAnswered) viewerSlow.store(true);
 }
 
 void doLog(const std::string& line) {

@@ -1,5 +1,6 @@
 // Window messages on Linux: abstract-namespace stream sockets, one frame per message and a
-// one-byte acknowledgement once the receiver's handler has returned.
+// one-byte acknowledgement once the receiver's handler has returned. Both ends check the peer's
+// user (SO_PEERCRED); the receiver reads every connection without waiting on it.
 #include "platform/winmsg.h"
 
 #include "platform/unique_fd.h"
@@ -10,35 +11,44 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform::winmsg {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kHeaderSize = 20;  // wParam (8), dwData (8), length (4), little-endian
-constexpr std::uint32_t kMaxData = 64u << 20;
+constexpr int kMaxAcceptsPerCall = 64;   // a flood of connections cannot keep one call busy
 
 sockaddr_un addressOf(Handle handle, socklen_t& len) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  // Windows live on a desktop; OVL_DESKTOP names one so that parallel test runs stay apart.
-  const char* desktop = std::getenv("OVL_DESKTOP");
-  const std::string name = "ovl-winmsg/" + std::string(desktop ? desktop : "0") + "/" + std::to_string(handle);
+  const std::string name = endpointName(handle);
   addr.sun_path[0] = '\0';  // abstract namespace: no file, gone with the process
   std::memcpy(addr.sun_path + 1, name.data(), name.size());
   len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   return addr;
 }
 
-int remainingMs(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+// Abstract sockets have no file permissions, so the peer's user is checked on every connection:
+// only this process's user and root may talk to it.
+bool trustedPeer(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid() || cred.uid == 0;
+}
+
+int remainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+bool waitFor(int fd, short events, Clock::time_point deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
     int rc = ::poll(&p, 1, remainingMs(deadline));
@@ -48,33 +58,31 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
   }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+enum class Io { Done, Closed, TimedOut };
+
+Io writeAll(int fd, const char* data, std::size_t size, Clock::time_point deadline) {
   while (size > 0) {
-    if (!waitFor(fd, POLLOUT, deadline)) return false;
+    if (!waitFor(fd, POLLOUT, deadline)) return Io::TimedOut;
     ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
+      return Io::Closed;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return true;
+  return Io::Done;
 }
 
-bool readAll(int fd, char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
-  while (size > 0) {
-    if (!waitFor(fd, POLLIN, deadline)) return false;
-    ssize_t n = ::recv(fd, data, size, 0);
-    if (n == 0) return false;
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+Io readByte(int fd, Clock::time_point deadline) {
+  for (;;) {
+    if (!waitFor(fd, POLLIN, deadline)) return Io::TimedOut;
+    char byte = 0;
+    ssize_t n = ::recv(fd, &byte, 1, 0);
+    if (n == 1) return Io::Done;
+    if (n == 0) return Io::Closed;
+    if (errno != EINTR && errno != EAGAIN) return Io::Closed;
   }
-  return true;
 }
 
 void putLe(char* out, std::uint64_t value, int bytes) {
@@ -87,7 +95,7 @@ std::uint64_t getLe(const char* in, int bytes) {
   return value;
 }
 
-// A connected socket to the window, or -1 when it does not exist.
+// A connected socket to the window, or -1 when no window of this user or root has the handle.
 int connectTo(Handle handle) {
   if (handle == 0) return -1;
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -95,6 +103,8 @@ int connectTo(Handle handle) {
   socklen_t len = 0;
   sockaddr_un addr = addressOf(handle, len);
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), len) != 0 && errno != EINPROGRESS) return -1;
+  // Someone else listening under the name gets nothing, not even the message's size.
+  if (!trustedPeer(fd.get())) return -1;
   return fd.release();
 }
 
@@ -109,6 +119,64 @@ int listenOn(Handle handle) {
 }
 
 }  // namespace
+
+// One sender's connection, filled as its bytes arrive.
+struct Window::Connection {
+  UniqueFd fd;
+  Clock::time_point deadline;
+  char header[kHeaderSize] = {};
+  std::size_t headerGot = 0;
+  CopyData message;
+  std::size_t dataGot = 0;
+  bool complete = false;
+  bool failed = false;
+
+  // Reads what has arrived without waiting; `failed` once the sender closed, broke or overreached.
+  void readAvailable(std::uint32_t maxMessage) {
+    while (!complete && !failed) {
+      char* into = nullptr;
+      std::size_t want = 0;  // never 0 here: a message with all its bytes is complete
+      if (headerGot < kHeaderSize) {
+        into = header + headerGot;
+        want = kHeaderSize - headerGot;
+      } else {
+        into = message.data.data() + dataGot;
+        want = message.data.size() - dataGot;
+      }
+      const ssize_t n = ::recv(fd.get(), into, want, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) failed = true;
+        return;
+      }
+      if (n == 0) {  // closed early: an isWindow probe or a sender that gave up
+        failed = true;
+        return;
+      }
+      if (headerGot < kHeaderSize) {
+        headerGot += static_cast<std::size_t>(n);
+        if (headerGot < kHeaderSize) continue;
+        const auto size = static_cast<std::uint32_t>(getLe(header + 16, 4));
+        if (size > maxMessage) {
+          failed = true;
+          return;
+        }
+        message.wParam = getLe(header, 8);
+        message.dwData = getLe(header + 8, 8);
+        message.data.resize(size);
+      } else {
+        dataGot += static_cast<std::size_t>(n);
+      }
+      complete = headerGot == kHeaderSize && dataGot == message.data.size();
+    }
+  }
+};
+
+std::string endpointName(Handle handle) {
+  // Windows live on a desktop; OVL_DESKTOP names one so that parallel test runs stay apart.
+  const char* desktop = std::getenv("OVL_DESKTOP");
+  return "ovl-winmsg/" + std::string(desktop ? desktop : "0") + "/" + std::to_string(handle);
+}
 
 Handle handleForName(std::string_view className, std::string_view caption) {
   // FNV-1a over "class \x01 caption"; kept below 2^53 so that it reads back exactly anywhere.
@@ -136,20 +204,45 @@ bool isWindow(Handle handle) {
   return UniqueFd(connectTo(handle)).valid();
 }
 
-bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs) {
-  if (data.size() > kMaxData) return false;
+namespace {
+
+// Writes one frame and, when `awaitAnswer`, waits for the receiver's acknowledgement.
+SendResult deliver(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs,
+                   bool awaitAnswer) {
+  if (data.size() > Window::kDefaultMaxMessage) return SendResult::Broken;
   UniqueFd fd(connectTo(target));
-  if (fd.get() < 0) return false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (fd.get() < 0) return SendResult::NoWindow;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   char header[kHeaderSize];
   putLe(header, wParam, 8);
   putLe(header + 8, dwData, 8);
   putLe(header + 16, data.size(), 4);
-  if (!writeAll(fd.get(), header, kHeaderSize, deadline)) return false;
-  if (!writeAll(fd.get(), data.data(), data.size(), deadline)) return false;
-  char ack = 0;
-  return readAll(fd.get(), &ack, 1, deadline);
+  Io io = writeAll(fd.get(), header, kHeaderSize, deadline);
+  if (io == Io::Done) io = writeAll(fd.get(), data.data(), data.size(), deadline);
+  if (io == Io::Done && awaitAnswer) io = readByte(fd.get(), deadline);
+  if (io == Io::Done) return SendResult::Delivered;
+  return io == Io::TimedOut ? SendResult::NotAnswered : SendResult::Broken;
 }
+
+}  // namespace
+
+SendResult trySendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                           int timeoutMs) {
+  return deliver(target, wParam, dwData, data, timeoutMs, true);
+}
+
+SendResult postCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                        int timeoutMs) {
+  // The frame stays in the window's queue after this end closes; its handler runs in turn.
+  return deliver(target, wParam, dwData, data, timeoutMs, false);
+}
+
+bool sendCopyData(Handle target, std::uint64_t wParam, std::uint64_t dwData, std::string_view data, int timeoutMs) {
+  return trySendCopyData(target, wParam, dwData, data, timeoutMs) == SendResult::Delivered;
+}
+
+Window::Window(Handle handle, UniqueFd listen) : m_handle(handle), m_listen(std::move(listen)) {}
+Window::~Window() = default;
 
 std::unique_ptr<Window> Window::create() {
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -174,34 +267,78 @@ std::unique_ptr<Window> Window::createNamed(std::string_view className, std::str
   return createWithHandle(handleForName(className, caption));
 }
 
-bool Window::receiveOne(const std::function<void(const CopyData&)>& handler, int timeoutMs) {
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    int wait = -1;
-    if (timeoutMs >= 0) {
-      wait = remainingMs(start + std::chrono::milliseconds(timeoutMs));
+void Window::acceptWaiting() {
+  for (int i = 0; i < kMaxAcceptsPerCall; ++i) {
+    UniqueFd fd(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.valid()) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // EAGAIN: none waits; anything else (EMFILE) is tried again on the next call
     }
-    pollfd p{m_listen.get(), POLLIN, 0};
-    int rc = ::poll(&p, 1, wait);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0) return false;
-    UniqueFd conn(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (conn.get() < 0) continue;
-    // A sender that stalls mid-frame is dropped rather than blocking this window.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    char header[kHeaderSize];
-    if (!readAll(conn.get(), header, kHeaderSize, deadline)) continue;  // isWindow probe or broken sender
-    std::uint32_t size = static_cast<std::uint32_t>(getLe(header + 16, 4));
-    if (size > kMaxData) continue;
-    CopyData message;
-    message.wParam = getLe(header, 8);
-    message.dwData = getLe(header + 8, 8);
-    message.data.resize(size);
-    if (!readAll(conn.get(), message.data.data(), size, deadline)) continue;
-    handler(message);
+    if (!trustedPeer(fd.get())) continue;  // closed unread
+    if (m_connections.size() >= kMaxConnections) m_connections.erase(m_connections.begin());
+    auto connection = std::make_unique<Connection>();
+    connection->fd = std::move(fd);
+    connection->deadline = Clock::now() + kDeliveryTime;
+    m_connections.push_back(std::move(connection));
+  }
+}
+
+void Window::dropExpired() {
+  const auto now = Clock::now();
+  std::erase_if(m_connections, [now](const auto& c) { return c->failed || (!c->complete && c->deadline <= now); });
+}
+
+int Window::serviceReady(const Handler& handler, int limit) {
+  if (m_serving) return 0;
+  m_serving = true;
+  struct Leave {
+    Window* window;
+    ~Leave() {
+      window->dropExpired();
+      window->m_serving = false;
+    }
+  } leave{this};
+  acceptWaiting();
+  int handled = 0;
+  for (std::size_t i = 0; i < m_connections.size() && (limit < 0 || handled < limit); ++i) {
+    Connection& connection = *m_connections[i];
+    connection.readAvailable(m_maxMessage);
+    if (!connection.complete) continue;
+    connection.failed = true;  // done with either way: closed once this call ends
+    handler(connection.message);
+    ++handled;
     char ack = 1;
-    writeAll(conn.get(), &ack, 1, deadline);  // a sender that gave up meanwhile is no matter
-    return true;
+    // Without waiting: the sender waits for this byte, so its buffer has room; a sender that
+    // gave up meanwhile is no matter.
+    (void)::send(connection.fd.get(), &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  return handled;
+}
+
+std::vector<int> Window::watchedFds() const {
+  std::vector<int> fds{m_listen.get()};
+  for (const auto& connection : m_connections) fds.push_back(connection->fd.get());
+  return fds;
+}
+
+int Window::msUntilNextDrop() const {
+  if (m_connections.empty()) return -1;
+  auto next = m_connections.front()->deadline;
+  for (const auto& connection : m_connections) next = std::min(next, connection->deadline);
+  return remainingMs(next);
+}
+
+bool Window::receiveOne(const Handler& handler, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (serviceReady(handler, 1) > 0) return true;
+    int wait = timeoutMs < 0 ? -1 : remainingMs(deadline);
+    if (timeoutMs >= 0 && wait == 0) return false;
+    const int drop = msUntilNextDrop();
+    if (drop >= 0 && (wait < 0 || drop < wait)) wait = drop + 1;
+    std::vector<pollfd> polls;
+    for (int fd : watchedFds()) polls.push_back(pollfd{fd, POLLIN, 0});
+    if (::poll(polls.data(), polls.size(), wait) < 0 && errno != EINTR) return false;
   }
 }
 

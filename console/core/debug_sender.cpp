@@ -2,6 +2,7 @@
 #include "console/core/debug_sender.h"
 
 #include <QDateTime>
+#include <stdexcept>
 
 #include "platform/winmsg.h"
 
@@ -12,14 +13,17 @@ constexpr char kViewerCaption[] = "VorDebugger";
 }  // namespace
 
 void DebugSender::sendDebug(const std::string& line) {
-  if (!enabled()) return;
+  if (!enabled() || m_viewerSlow.load()) return;
   try {
-    const auto viewer = platform::winmsg::findWindow(kViewerClass, kViewerCaption);
-    if (viewer == 0) return;  // no viewer: the line is dropped
+    // Only a viewer of this user or root counts; with none the line is dropped.
+    const auto viewer = platform::winmsg::handleForName(kViewerClass, kViewerCaption);
     std::string data = line;
     data += '\0';  // the viewer takes the text and one zero byte after it
-    if (!platform::winmsg::sendCopyData(viewer, m_windowHandle.load(), 0, data))
-      throw std::runtime_error("the viewer did not take the line");
+    const auto result = platform::winmsg::trySendCopyData(viewer, m_windowHandle.load(), 0, data, kViewerWaitMs);
+    if (result == platform::winmsg::SendResult::NoWindow || result == platform::winmsg::SendResult::Delivered) return;
+    // A viewer that does not answer in time gets no more lines: the console never waits on it again.
+    if (result == platform::winmsg::SendResult::NotAnswered) m_viewerSlow.store(true);
+    throw std::runtime_error("the viewer did not take the line");
   } catch (...) {
     try {
       if (m_onFailure) m_onFailure();

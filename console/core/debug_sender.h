@@ -19,13 +19,18 @@ class DebugSender {
   // Told when a send fails; the main window puts "Debugger Exception @" and the time in its caption.
   void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
 
-  // Sends the line unchanged (no run id) to the viewer when it exists; dropped otherwise.
+  // How long a line waits for the viewer to take it.
+  static constexpr int kViewerWaitMs = 200;
+
+  // Sends the line unchanged (no run id) to the viewer when it exists; dropped otherwise, and
+  // for good once the viewer has not answered within kViewerWaitMs.
   void sendDebug(const std::string& line);
   void sendDebug(const QString& line) { sendDebug(line.toStdString()); }
 
  private:
   std::atomic<bool> m_enabled{false};
   std::atomic<std::uint64_t> m_windowHandle{0};
+  std::atomic<bool> m_viewerSlow{false};
   std::function<void()> m_onFailure;
 };
 

@@ -1,13 +1,15 @@
-// One message per connection: read until the peer closes, then hand the text on.
+// One message per connection: read until the peer closes, then hand the text on. Open
+// connections are capped and each must be done within a few seconds.
 #include "console/core/ipc_server.h"
 
 #include <QAbstractSocket>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace console {
 namespace {
 constexpr qint64 kMaxMessageBytes = 64 * 1024;  // status texts are short; more is not ours
-}
+}  // namespace
 
 IpcServer::IpcServer(QObject* parent, const QString& name) : QObject(parent), m_name(name) {
   connect(&m_server, &QLocalServer::newConnection, this, &IpcServer::acceptPending);
@@ -32,16 +34,30 @@ void IpcServer::stopServer() { m_server.close(); }
 
 void IpcServer::acceptPending() {
   while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-    connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-      if (socket->bytesAvailable() > kMaxMessageBytes) socket->abort();
+    // Each open connection holds a descriptor: past the cap the oldest makes room.
+    if (m_open.size() >= kMaxConnections) drop(m_open.front());
+    m_open.push_back(socket);
+    // A sender writes its text and closes at once; one that holds the connection is dropped.
+    QTimer::singleShot(kDeliveryMs, socket, [this, socket] { drop(socket); });
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+      if (socket->bytesAvailable() > kMaxMessageBytes) drop(socket);
     });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+      m_open.removeOne(socket);
       const QByteArray bytes = socket->readAll();
+      socket->disconnect();
       socket->deleteLater();
       // A connection that carried nothing (a probe for a live server) is no message.
       if (!bytes.isEmpty() && bytes.size() <= kMaxMessageBytes) emit messageReceived(QString::fromUtf8(bytes));
     });
   }
+}
+
+void IpcServer::drop(QLocalSocket* socket) {
+  if (!m_open.removeOne(socket)) return;  // already gone
+  socket->disconnect();  // what it carried is no message
+  socket->abort();
+  socket->deleteLater();
 }
 
 bool sendIpcMessage(const QString& message, const QString& name, int timeoutMs) {

@@ -19,7 +19,6 @@ class QFrame;
 class QIODevice;
 class QLabel;
 class QPushButton;
-class QSocketNotifier;
 class QStackedWidget;
 class QTextBrowser;
 
@@ -28,6 +27,7 @@ namespace console {
 class ChildProcess;
 class DhcpControl;
 class IpcServer;
+class MessageEndpoint;
 class Prompter;
 class TF_DHCP;
 class TKMod;
@@ -111,7 +111,6 @@ class TF_Utama : public QWidget, public StartupTargets {
   void fillInformationTiles();
   void probeVirtualBox();
   void openMessageEndpoint();
-  void serviceMessageEndpoint();
 
   // The DHCP server and the boot file server behind btnDHCP and btnPXE, and their labels.
   void createDhcpControl();
@@ -130,8 +129,7 @@ class TF_Utama : public QWidget, public StartupTargets {
   QString m_vboxPath;
   bool m_vboxVMFound = false;
   QPointer<QWidget> m_monitor;
-  std::unique_ptr<platform::winmsg::Window> m_endpoint;
-  QSocketNotifier* m_endpointNotifier = nullptr;
+  MessageEndpoint* m_endpoint = nullptr;  // the main window's message endpoint, served on the GUI thread
   IpcServer* m_srvIPC = nullptr;
 
   QStackedWidget* m_pgControl = nullptr;

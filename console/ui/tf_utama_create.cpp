@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTextBrowser>
 #include <exception>
 
@@ -14,6 +13,7 @@
 #include "console/core/ipc_server.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
+#include "console/core/message_endpoint.h"
 #include "console/core/prompter.h"
 #include "console/core/system_info.h"
 #include "console/core/vbox_probe.h"
@@ -149,21 +149,16 @@ void TF_Utama::probeVirtualBox() {
 }
 
 void TF_Utama::openMessageEndpoint() {
+  std::unique_ptr<platform::winmsg::Window> window;
   try {
-    m_endpoint = platform::winmsg::Window::create();
+    window = platform::winmsg::Window::create();
   } catch (const std::exception& e) {
     sendDebug(QStringLiteral("Quill FormCreate Exception: ") + QString::fromUtf8(e.what()));
   }
-  if (!m_endpoint) return;
-  m_debug.setWindowHandle(m_endpoint->handle());
-  m_endpointNotifier = new QSocketNotifier(m_endpoint->fd(), QSocketNotifier::Read, this);
-  connect(m_endpointNotifier, &QSocketNotifier::activated, this, &TF_Utama::serviceMessageEndpoint);
-}
-
-void TF_Utama::serviceMessageEndpoint() {
-  // One waiting sender per wake-up; the acknowledgement goes back after the handler returned.
-  m_endpoint->receiveOne([this](const platform::winmsg::CopyData& message) { utamaWndProc(message); },
-                         0);
+  if (!window) return;
+  m_debug.setWindowHandle(window->handle());
+  m_endpoint = new MessageEndpoint(
+      std::move(window), [this](const platform::winmsg::CopyData& message) { utamaWndProc(message); }, this);
 }
 
 platform::winmsg::Handle TF_Utama::mainWindowHandle() const {

@@ -8,8 +8,10 @@ std::string lineOf(const platform::winmsg::CopyData& message) {
 }
 
 void printLines(platform::winmsg::Window& window, std::ostream& out, const std::atomic<bool>& stop) {
-  while (!stop) {
-    window.receiveOne([&out](const platform::winmsg::CopyData& message) { out << lineOf(message) << std::endl; }, 200);
+  const auto print = [&out](const platform::winmsg::CopyData& message) { out << lineOf(message) << std::endl; };
+  while (!stop) window.receiveOne(print, 200);
+  // Senders do not wait for the viewer, so lines may still be queued: they are printed too.
+  while (window.receiveOne(print, 0)) {
   }
 }
 

@@ -15,7 +15,8 @@ inline constexpr const char* kViewerCaption = "VorDebugger";
 // The text of one message: its bytes up to the first zero byte (senders add one at the end).
 std::string lineOf(const platform::winmsg::CopyData& message);
 
-// Prints every message's line to `out`, flushed at once, until `stop` turns true.
+// Prints every message's line to `out`, flushed at once, until `stop` turns true and the
+// messages already waiting are printed.
 void printLines(platform::winmsg::Window& window, std::ostream& out, const std::atomic<bool>& stop);
 
 }  // namespace vordebugger

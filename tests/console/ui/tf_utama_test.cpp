@@ -159,13 +159,19 @@ TEST_F(MainWindow, DebugLinesOnlyWhileTheDebugBoxIsChecked) {
   EXPECT_EQ(on[1].data, std::string("Quill through KMod") + '\0');
 }
 
-// A viewer that exists but never takes the line: the send fails after its wait, and the caption
-// says so.
+// A viewer that exists but never takes the line: the send fails after its short wait, the
+// caption says so, and later lines are not sent at all.
 TEST_F(MainWindow, FailedDebugSendShowsInTheCaption) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   window.findChild<QCheckBox*>("cbxDebug")->setChecked(true);
   auto deafViewer = platform::winmsg::Window::createNamed("TF_VorDebugger", "VorDebugger");
+  QElapsedTimer clock;
+  clock.start();
   window.sendDebug("Quill lost line");
+  EXPECT_LT(clock.elapsed(), 2000);
+  clock.restart();
+  window.sendDebug("Quill not sent");
+  EXPECT_LT(clock.elapsed(), console::DebugSender::kViewerWaitMs);
   pump(50);
   EXPECT_TRUE(window.windowTitle().startsWith("Debugger Exception @")) << window.windowTitle().toStdString();
   EXPECT_EQ(window.windowTitle().size(), QString("Debugger Exception @dd/MM/yyyy HH:mm:ss").size());
