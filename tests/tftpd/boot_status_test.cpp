@@ -3,8 +3,6 @@
 #include "tftpd/boot_server.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
 #include "test_support.h"
 #include "tftp_test_client.h"
 
@@ -98,22 +95,18 @@ TEST(BootStatusMessage, ReadsAreServedAfterTheConsoleWindowHasGone) {
 TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
   test::TempFolder folder;
   folder.write("pxe/pxelinux.0", test::patternBytes(2000));
-  // The console's window: connections are accepted and never answered, as by a console whose
-  // window thread is held up.
+  // The console's window thread is held up: its handler takes the first message and does not
+  // return until the test ends, so no send is ever answered.
   auto console = winmsg::Window::create();
   ASSERT_TRUE(console);
   std::atomic<bool> stop{false};
   std::atomic<int> accepted{0};
   std::thread busyConsole([&] {
-    std::vector<platform::UniqueFd> held;
     while (!stop) {
-      pollfd p{console->fd(), POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      platform::UniqueFd connection(::accept4(console->fd(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (connection.valid()) {
-        held.push_back(std::move(connection));
+      console->receiveOne([&](const winmsg::CopyData&) {
         ++accepted;
-      }
+        while (!stop) std::this_thread::sleep_for(20ms);
+      }, 20);
     }
   });
   {
