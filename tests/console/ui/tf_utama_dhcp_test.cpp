@@ -243,7 +243,7 @@ TEST_F(MainWindowDhcp, StartupErrorEndsTheRunBeforeTheWebExecutor) {
 
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].caption, "Ovela Quill");
-  EXPECT_TRUE(prompter.asked[0].text.contains(ini)) << prompter.asked[0].text.toStdString();
+  EXPECT_TRUE(prompter.asked[0].text.contains("ovl_dhcp.ini")) << prompter.asked[0].text.toStdString();
   EXPECT_EQ(prompter.asked[0].icon, console::PromptIcon::Error);
   EXPECT_FALSE(dhcp.alive);
   EXPECT_EQ(window.KMod->serverIP, "127.0.0.1");  // --server comes before --dhcp, --port after it
