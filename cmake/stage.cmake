@@ -33,13 +33,19 @@ function(ovl_cgi_program target output)
   ovl_stage_program(${target} jtweb/win32/htdocs/${output})
 endfunction()
 
-# The boot folder pxe/ of the boot file server: the configuration every client gets (pxe/default,
-# which answers every name under pxelinux.cfg/) and, where Debian's pxelinux and syslinux-common
-# are installed, the boot loader pxelinux.0 and its library ldlinux.c32, so that a client can boot
-# from the tree as built. Without them the folder holds the configuration alone.
-function(ovl_stage_boot_folder config)
-  ovl_stage_file("${config}" pxe/default)
-  set(loaders /usr/lib/PXELINUX/pxelinux.0 /usr/lib/syslinux/modules/bios/ldlinux.c32)
+# The boot folder pxe/ of the boot file server: every file of the folder `source` (the menu that
+# every client gets, pxe/default, which answers every name under pxelinux.cfg/) and, where Debian's
+# pxelinux and syslinux-common are installed, the boot loader pxelinux.0 with its library
+# ldlinux.c32 and the text menu menu.c32 with its library libutil.c32, so that a client can boot
+# from the tree as built. Without them the folder holds no boot loader.
+function(ovl_stage_boot_folder source)
+  file(GLOB files CONFIGURE_DEPENDS "${source}/*")
+  foreach(file IN LISTS files)
+    get_filename_component(name "${file}" NAME)
+    ovl_stage_file("${file}" "pxe/${name}")
+  endforeach()
+  set(modules /usr/lib/syslinux/modules/bios)
+  set(loaders /usr/lib/PXELINUX/pxelinux.0 ${modules}/ldlinux.c32 ${modules}/menu.c32 ${modules}/libutil.c32)
   foreach(loader IN LISTS loaders)
     if(NOT EXISTS "${loader}")
       message(STATUS "Network boot: ${loader} is missing (install pxelinux and syslinux-common); "
