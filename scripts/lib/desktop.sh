@@ -44,6 +44,8 @@ desktop_start() {
   local cookie
   cookie=$(mcookie)
   export XAUTHORITY="$dir/Xauthority"
+  # The server takes every cookie of its file whatever display it is listed under; the entry that
+  # clients look up is added once the display number is known.
   (umask 077 && : >"$XAUTHORITY" && xauth -q add :0 . "$cookie")
   # Each runs in a session of its own, so that the Ctrl-C of the terminal reaches the console and
   # the script, which close the console's windows before the desktop goes.
