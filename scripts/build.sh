@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds everything into the build folder (OVL_BUILD_DIR, default
-# build); the run and test commands start with it.
+# Installs what is missing and builds into the build folder (OVL_BUILD_DIR, default build): the
+# targets given as arguments, or everything. The run and test commands start with it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/setup.sh
 build=${OVL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

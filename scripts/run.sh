@@ -1,44 +1,67 @@
 #!/usr/bin/env bash
-# Runs the test site as an operator would: installs what is missing, builds, starts the site exam
-# server simulator, then the console ovl4_quill on a fresh copy of the staged tree (build/run),
-# which switches the web executor on by itself. Prints the address where a participant takes the
-# sample exam. Ctrl-C ends the console, which stops its web server; the script then stops
-# whatever it started that is still running.
-#   OVL_BUILD_DIR   build folder (default build)
-#   OVL_WEB_PORT    the web executor's port (default: the first free one from 8080)
-#   OVL_VNC_PORT    without a display, the port of the console's VNC screen (default 5900)
+# Runs the test site as an operator would: installs what is missing, builds the staged tree and the
+# site exam server simulator, starts the simulator, then the console ovl4_quill on a fresh copy of
+# the staged tree (<build>/run), which switches the web executor on by itself. Without a display
+# the console gets a desktop that the operator opens in a browser (lib/desktop.sh). Prints the
+# addresses to open. Ctrl-C ends the console, which stops its web server; the script then stops
+# whatever it started that is still running. One site per build folder: while one runs, a second
+# run on the same folder is refused.
+#   OVL_BUILD_DIR     build folder (default build)
+#   OVL_WEB_PORT      the web executor's port (default: the first free one from 8080)
+#   OVL_VNC_PORT      without a display, the desktop's VNC port (default: the first free from 5900)
+#   OVL_NOVNC_PORT    without a display, the browser client's port (default: the first free from 6080)
+#   OVL_RUN_NO_BUILD  1: run what the build folder holds, without installing or building
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-scripts/build.sh
+source scripts/lib/ports.sh
+source scripts/lib/desktop.sh
 build=${OVL_BUILD_DIR:-build}
+mkdir -p "$build"
 build=$(cd "$build" && pwd)
+tree="$build/run"
+
+# The lock is taken before anything else and is inherited by every program this run starts, so a
+# second run neither replaces the tree nor stops the programs of a site that still runs from it.
+exec {lock_fd}>"$build/run.lock"
+if ! flock -n "$lock_fd"; then
+  echo "run.sh: a site already runs from $tree; stop it first (Ctrl-C where it was started)" >&2
+  exit 1
+fi
+
+if [ "${OVL_RUN_NO_BUILD:-0}" != 1 ]; then
+  OVL_BUILD_DIR=$build scripts/build.sh stage sitesim
+fi
+web_port=$(chosen_port OVL_WEB_PORT 8080 8180)
+
 # A fresh copy of the staged tree for this run, so that the stage itself stays clean (the tests
 # copy it and expect no site configuration or sessions in it).
-tree="$build/run"
 rm -rf "$tree"
-cp -a "$build/stage" "$tree"
+mkdir -p "$tree"
+cp -a "$build/stage/." "$tree/"
 logs="$tree/jtweb/logs"
 mkdir -p "$logs"
 # The web server listens on loopback only, so the demo is not open to the network.
 printf '[httpd]\nserver.bind = "127.0.0.1"\n' >"$tree/ovl4_quill.conf"
 
-port_free() { ! ss -Hltn "sport = :$1" | grep -q .; }
-web_port=${OVL_WEB_PORT:-}
-if [ -z "$web_port" ]; then
-  for p in $(seq 8080 8180); do
-    if port_free "$p"; then web_port=$p; break; fi
-  done
-fi
-[ -n "$web_port" ] || { echo "run.sh: no free port from 8080 to 8180; set OVL_WEB_PORT" >&2; exit 1; }
-
 # The lighttpd that the console started from this tree (its configuration file is in the tree).
 tree_lighttpd() { pgrep -f -- "-f $tree/jtweb/tmp/jtsignal/srv.conf" || true; }
+# Whether that lighttpd is the one listening on the web port.
+tree_serves_port() {
+  local owners pid
+  owners=$(port_owners "$web_port")
+  for pid in $(tree_lighttpd); do
+    grep -qx "$pid" <<<"$owners" && return 0
+  done
+  return 1
+}
 
 sim_pid=""
 quill_pid=""
 stop() {
-  trap - EXIT INT TERM
+  # A second Ctrl-C while stopping would leave programs behind.
+  trap - EXIT
+  trap '' INT TERM
   echo
   echo "Stopping."
   if [ -n "$quill_pid" ] && kill -0 "$quill_pid" 2>/dev/null; then
@@ -47,11 +70,13 @@ stop() {
     kill -KILL "$quill_pid" 2>/dev/null || true
   fi
   for pid in $(tree_lighttpd); do kill "$pid" 2>/dev/null || true; done
+  # The desktop goes after the console, which needs it to close its windows.
+  desktop_stop
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap stop EXIT
-trap 'exit 0' INT TERM
+trap 'trap "" INT TERM; exit 0' INT TERM
 
 # The simulator picks a free port itself and prints it.
 sim_out="$logs/sitesim.out"
@@ -67,28 +92,27 @@ for _ in $(seq 100); do
 done
 [ -n "$sim_port" ] || { echo "run.sh: sitesim did not start" >&2; exit 1; }
 
-# Without a display the console draws on Qt's VNC screen.
-vnc_note=""
+# Where a display exists the console uses it; otherwise it gets a desktop of its own.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  vnc_port=${OVL_VNC_PORT:-5900}
-  export QT_QPA_PLATFORM="vnc:port=$vnc_port"
-  vnc_note="No display here: the console is on VNC port $vnc_port (for example: vncviewer 127.0.0.1::$vnc_port)"
+  desktop_start "$build/run-desktop"
 fi
 
 # The console's start-up timer applies the switches two seconds after it starts.
 "$tree/ovl4_quill" --server 127.0.0.1 --port "$sim_port" --jtweb "$web_port" \
   >"$logs/ovl4_quill.out" 2>&1 &
 quill_pid=$!
+# The address is printed only once this tree's lighttpd holds the port (another program may have
+# taken it meanwhile; the console then says so in its window).
 for _ in $(seq 200); do
-  port_free "$web_port" || break
-  kill -0 "$quill_pid" 2>/dev/null || { cat "$logs/ovl4_quill.out" >&2; exit 1; }
+  tree_serves_port && break
+  kill -0 "$quill_pid" 2>/dev/null || { echo "run.sh: the console ended:" >&2; cat "$logs/ovl4_quill.out" >&2; exit 1; }
   sleep 0.1
 done
-port_free "$web_port" && { echo "run.sh: the web executor did not start; see $logs" >&2; exit 1; }
+tree_serves_port || { echo "run.sh: the web executor did not open port $web_port; see $logs" >&2; exit 1; }
 
 echo
 echo "Site exam server simulator on 127.0.0.1:$sim_port (log: $logs/sitesim.log)"
-[ -n "$vnc_note" ] && echo "$vnc_note"
-echo "Open http://127.0.0.1:$web_port/ — participant P0001, code ABC123"
+echo "Participant page: http://127.0.0.1:$web_port/ — participant P0001, code ABC123"
+[ -z "$desktop_url" ] || echo "Console in the browser: $desktop_url $desktop_note"
 echo "Press Ctrl-C to stop."
 wait "$quill_pid" || true

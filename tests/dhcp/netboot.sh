@@ -5,6 +5,8 @@
 #                                      lease, then fetches the boot file over TFTP
 #   netboot.sh qemu STAGE LISTENER     qemu-system-x86_64 with its iPXE ROM on a tap device loads
 #                                      pxelinux.0, which prints a marker on the serial line
+#                                      (OVL_NETBOOT_DEMO=1: the stage's own pxe/ folder; the
+#                                      marker is its menu's title)
 # STAGE holds ovl_dhcp.exe and ovl_tftpd.exe; LISTENER is boot_status_listener (the window that
 # counts the boot file server's reports), which this script starts beside both servers.
 #   netboot.sh MODE STAGE VIEWER console [PLANT SITESIM]
@@ -101,16 +103,25 @@ else
   cp "$stage/ovl_tftpd.exe" "$work/console/"
   cp "$stage/ovl_dhcp.exe" "$work/temp/"
 fi
-if [ "$mode" = udhcpc ]; then
-  head -c 30000 /dev/urandom >"$work/console/pxe/pxelinux.0"
+if [ "${OVL_NETBOOT_DEMO:-0}" = 1 ]; then
+  # The stage's boot folder as built: the client is to show its menu's title.
+  [ "$mode" = qemu ] || { echo "OVL_NETBOOT_DEMO needs the qemu client"; exit 2; }
+  [ -f "$stage/pxe/pxelinux.0" ] || { echo "FAIL: the stage's pxe/ has no pxelinux.0"; exit 1; }
+  cp -a "$stage/pxe/." "$work/console/pxe/"
+  marker=$(sed -n 's/^MENU TITLE //p' "$work/console/pxe/default" | head -n 1)
+  [ -n "$marker" ] || { echo "FAIL: the stage's pxe/default has no menu title"; exit 1; }
 else
-  cp /usr/lib/PXELINUX/pxelinux.0 /usr/lib/syslinux/modules/bios/ldlinux.c32 "$work/console/pxe/"
+  if [ "$mode" = udhcpc ]; then
+    head -c 30000 /dev/urandom >"$work/console/pxe/pxelinux.0"
+  else
+    cp /usr/lib/PXELINUX/pxelinux.0 /usr/lib/syslinux/modules/bios/ldlinux.c32 "$work/console/pxe/"
+  fi
+  marker=OVL-PXE-MARKER-$id
+  # Every name under pxelinux.cfg/ is served from pxe/default. Its default entry names a kernel that
+  # is not there, so pxelinux prints "Could not find kernel image: <marker>" on the serial line
+  # (its requests for that name count as refused). OVL_NETBOOT_CFG replaces the file (%s: marker).
+  printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker" >"$work/console/pxe/default"
 fi
-marker=OVL-PXE-MARKER-$id
-# Every name under pxelinux.cfg/ is served from pxe/default. Its default entry names a kernel that
-# is not there, so pxelinux prints "Could not find kernel image: <marker>" on the serial line
-# (its requests for that name count as refused). OVL_NETBOOT_CFG replaces the file (%s: marker).
-printf "${OVL_NETBOOT_CFG:-SERIAL 0 115200\\nPROMPT 0\\nDEFAULT %s\\n}" "$marker" >"$work/console/pxe/default"
 [ "$driver" = console ] || printf '[LISTEN_ON]\r\n%s\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\nDHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\nNextServer=%s\r\nTFTPServerName=%s\r\nBootFileOption=pxelinux.0\r\n' \
   $server $server $server >"$work/temp/ovl_dhcp.ini"
 
@@ -266,7 +277,7 @@ ip netns exec "$srv" qemu-system-x86_64 -accel $accel -m 256 -display none -no-r
   -netdev tap,id=n0,ifname=ovl-t-$id,script=no,downscript=no -device e1000,netdev=n0 \
   -serial file:"$work/serial" -monitor none >"$work/qemu.log" 2>&1 & qemu=$!; pids+=($qemu)
 deadline=$((start + ${OVL_NETBOOT_WAIT_MS:-120000}))
-while ! grep -qa "$marker" "$work/serial" 2>/dev/null; do
+while ! grep -qaF -- "$marker" "$work/serial" 2>/dev/null; do
   kill -0 $qemu 2>/dev/null || fail "qemu ended: $(cat "$work/qemu.log")"
   [ "$(now_ms)" -lt $deadline ] || fail "no marker within ${OVL_NETBOOT_WAIT_MS:-120000} ms; serial: $(tail -c 500 "$work/serial" 2>/dev/null)"
   sleep 0.1
