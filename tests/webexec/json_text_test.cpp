@@ -36,9 +36,22 @@ TEST(JsonText, FindsTheClosingQuoteOrRefusesTheLiteral) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(scanJsonString(c.text, 0), c.end);
   }
+  // The same escapes at every place around the sixteen-byte steps of the scan.
+  for (std::size_t lead = 0; lead < 40; ++lead) {
+    SCOPED_TRACE(lead);
+    const std::string pad(lead, 'a');
+    for (const std::string escape : {"\\\"", "\\\\", "\\u20ac"}) {
+      const std::string text = pad + escape + std::string(20, 'b') + "\"";
+      EXPECT_EQ(scanJsonString(text, 0), text.size() - 1);
+    }
+    for (const std::string bad : {"\\x", "\\udc00", "\t", "\\u12"}) {
+      EXPECT_EQ(scanJsonString(pad + bad + std::string(20, 'z') + "\"", 0), npos);
+    }
+  }
 }
 
-// Every literal a serializer writes, scanned and unescaped, gives back the text it was made from.
+// Literals are written as the JSON serializer writes them, and every one, scanned and unescaped,
+// gives back the text it was made from.
 TEST(JsonText, ResolvesEscapesAsAParserDoes) {
   std::string every;
   for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
@@ -46,6 +59,9 @@ TEST(JsonText, ResolvesEscapesAsAParserDoes) {
                                R"({"q1":{"t":"say \"hi\"","o":["a\\b"]}})", "caf\xc3\xa9 \xe2\x82\xac"};
   for (const std::string& text : texts) {
     const std::string literal = boost::json::serialize(boost::json::string_view(text));
+    std::string appended = "x";
+    appendJsonString(appended, text);
+    EXPECT_EQ(appended, "x" + literal);
     const std::size_t end = scanJsonString(literal, 1);
     ASSERT_EQ(end, literal.size() - 1);
     EXPECT_EQ(unescapeJsonString(std::string_view(literal).substr(1, end - 1)), text);

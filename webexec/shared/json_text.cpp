@@ -2,23 +2,15 @@
 // some hundred kilobytes, with an escaped quote every few characters.
 #include "webexec/shared/json_text.h"
 
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace webexec {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// Nonzero when some byte of `word` is zero.
-constexpr std::uint64_t hasZeroByte(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
-
-// Nonzero when some byte of `word` is a quote, a backslash or a control character: eight plain
-// bytes are passed over at once.
-constexpr std::uint64_t hasSpecialByte(std::uint64_t word) {
-  return hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\')) | ((word - kOnes * 0x20) & ~word & kHighs);
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -38,44 +30,115 @@ int hexUnit(const char* digits) {
   return unit;
 }
 
+// The length of the escape at `at` (a backslash): 2 or 6, or 0 when it is bad or escapes a
+// surrogate half.
+std::size_t escapeLength(const char* data, std::size_t at, std::size_t size) {
+  if (at + 1 >= size) return 0;
+  switch (data[at + 1]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+      return 2;
+    case 'u': {
+      if (at + 6 > size) return 0;
+      const int unit = hexUnit(data + at + 2);
+      return unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF) ? 0 : 6;
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::size_t scanJsonString(std::string_view text, std::size_t at) {
+  constexpr std::size_t npos = std::string_view::npos;
   const char* data = text.data();
   const std::size_t size = text.size();
-  while (at < size) {
-    if (at + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + at, 8);
-      if (!hasSpecialByte(word)) {
-        at += 8;
-        continue;
+  // Sixteen bytes at a time: a mask of the quotes, backslashes and control characters among
+  // them, whose bits are then taken in turn (an escape clears the bits of the characters it covers).
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control = _mm_set1_epi8(0x1F);
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    const std::size_t base = at;
+    at = base + 16;
+    while (mask != 0) {
+      const std::size_t pos = base + static_cast<std::size_t>(std::countr_zero(mask));
+      const char c = data[pos];
+      if (c == '"') return pos;
+      if (c != '\\') return npos;
+      const std::size_t length = escapeLength(data, pos, size);
+      if (length == 0) return npos;
+      const std::size_t next = pos + length;
+      if (next - base >= 16) {
+        at = next;
+        break;
       }
+      mask &= ~0u << (next - base);
     }
+  }
+  while (at < size) {
     const unsigned char c = static_cast<unsigned char>(data[at]);
     if (c == '"') return at;
-    if (c < 0x20) return std::string_view::npos;
+    if (c < 0x20) return npos;
     if (c != '\\') {
       ++at;
       continue;
     }
-    if (at + 1 >= size) return std::string_view::npos;
-    switch (data[at + 1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        at += 2;
-        break;
-      case 'u': {
-        if (at + 6 > size) return std::string_view::npos;
-        const int unit = hexUnit(data + at + 2);
-        if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return std::string_view::npos;
-        at += 6;
-        break;
+    const std::size_t length = escapeLength(data, at, size);
+    if (length == 0) return npos;
+    at += length;
+  }
+  return npos;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  // Extra characters per byte: a quote or backslash gets one, a control character one (\n and the
+  // like) or five (\u00XX); the output is sized once.
+  static constexpr auto kExtra = [] {
+    std::array<unsigned char, 256> extra{};
+    for (int c = 0; c < 0x20; ++c) extra[c] = 5;
+    for (unsigned char c : {'\b', '\t', '\n', '\f', '\r', '"', '\\'}) extra[c] = 1;
+    return extra;
+  }();
+  std::size_t added = 0;
+  for (const char c : text) added += kExtra[static_cast<unsigned char>(c)];
+  const std::size_t at = out.size();
+  out.resize(at + text.size() + added + 2);
+  char* dst = out.data() + at;
+  *dst++ = '"';
+  if (added == 0) {
+    std::memcpy(dst, text.data(), text.size());
+    dst += text.size();
+  } else {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (kExtra[byte] == 0) {
+        *dst++ = c;
+        continue;
       }
-      default:
-        return std::string_view::npos;
+      *dst++ = '\\';
+      switch (byte) {
+        case '\b': *dst++ = 'b'; break;
+        case '\t': *dst++ = 't'; break;
+        case '\n': *dst++ = 'n'; break;
+        case '\f': *dst++ = 'f'; break;
+        case '\r': *dst++ = 'r'; break;
+        case '"': case '\\': *dst++ = c; break;
+        default:
+          *dst++ = 'u';
+          *dst++ = '0';
+          *dst++ = '0';
+          *dst++ = kHex[byte >> 4];
+          *dst++ = kHex[byte & 0x0F];
+      }
     }
   }
-  return std::string_view::npos;
+  *dst = '"';
 }
 
 std::string unescapeJsonString(std::string_view escaped) {

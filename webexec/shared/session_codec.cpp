@@ -76,13 +76,13 @@ constexpr std::array<const Field*, kFieldCount> fieldsInReadOrder() {
   return order;
 }
 
-// Appends a member's value as JSON text: the same text as the serializer gives for the record's
-// members in an object, with a document that was not changed since it was loaded written as it
+// Appends a member's value as JSON text: the same text as the JSON serializer gives for the
+// record's members in an object, with a document that was not changed since it was loaded written as it
 // was stored.
 struct WriteMember {
   const SessionRecord& record;
   std::string& out;
-  void text(std::string_view value) const { out += boost::json::serialize(value); }
+  void text(std::string_view value) const { appendJsonString(out, value); }
   void operator()(std::string SessionRecord::*field) const { text(record.*field); }
   void operator()(std::int32_t SessionRecord::*field) const { out += std::to_string(record.*field); }
   void operator()(std::int64_t SessionRecord::*field) const { out += std::to_string(record.*field); }
