@@ -30,6 +30,15 @@ int hexUnit(const char* digits) {
   return unit;
 }
 
+// A bit for each quote, backslash and control character among the sixteen bytes at `data`.
+inline unsigned specialMask(const char* data) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
 // The length of the escape at `at` (a backslash): 2 or 6, or 0 when it is bad or escapes a
 // surrogate half.
 std::size_t escapeLength(const char* data, std::size_t at, std::size_t size) {
@@ -55,14 +64,8 @@ std::size_t scanJsonString(std::string_view text, std::size_t at) {
   const std::size_t size = text.size();
   // Sixteen bytes at a time: a mask of the quotes, backslashes and control characters among
   // them, whose bits are then taken in turn (an escape clears the bits of the characters it covers).
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i control = _mm_set1_epi8(0x1F);
   while (at + 16 <= size) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    unsigned mask = specialMask(data + at);
     const std::size_t base = at;
     at = base + 16;
     while (mask != 0) {
@@ -97,47 +100,64 @@ std::size_t scanJsonString(std::string_view text, std::size_t at) {
 
 void appendJsonString(std::string& out, std::string_view text) {
   // Extra characters per byte: a quote or backslash gets one, a control character one (\n and the
-  // like) or five (\u00XX); the output is sized once.
+  // like) or five (\u00XX).
   static constexpr auto kExtra = [] {
     std::array<unsigned char, 256> extra{};
     for (int c = 0; c < 0x20; ++c) extra[c] = 5;
     for (unsigned char c : {'\b', '\t', '\n', '\f', '\r', '"', '\\'}) extra[c] = 1;
     return extra;
   }();
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  // The output is sized once: the special bytes are found sixteen at a time and counted.
   std::size_t added = 0;
-  for (const char c : text) added += kExtra[static_cast<unsigned char>(c)];
-  const std::size_t at = out.size();
-  out.resize(at + text.size() + added + 2);
-  char* dst = out.data() + at;
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    unsigned mask = specialMask(data + at);
+    for (; mask != 0; mask &= mask - 1) added += kExtra[static_cast<unsigned char>(data[at + std::countr_zero(mask)])];
+  }
+  for (; at < size; ++at) added += kExtra[static_cast<unsigned char>(data[at])];
+
+  const std::size_t start = out.size();
+  out.resize(start + size + added + 2);
+  char* dst = out.data() + start;
   *dst++ = '"';
-  if (added == 0) {
-    std::memcpy(dst, text.data(), text.size());
-    dst += text.size();
-  } else {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (kExtra[byte] == 0) {
-        *dst++ = c;
-        continue;
-      }
-      *dst++ = '\\';
-      switch (byte) {
-        case '\b': *dst++ = 'b'; break;
-        case '\t': *dst++ = 't'; break;
-        case '\n': *dst++ = 'n'; break;
-        case '\f': *dst++ = 'f'; break;
-        case '\r': *dst++ = 'r'; break;
-        case '"': case '\\': *dst++ = c; break;
-        default:
-          *dst++ = 'u';
-          *dst++ = '0';
-          *dst++ = '0';
-          *dst++ = kHex[byte >> 4];
-          *dst++ = kHex[byte & 0x0F];
+  // Runs of plain bytes are copied whole; only the special bytes are looked at one by one.
+  std::size_t run = 0;  // start of the run not copied yet
+  const auto escape = [&](std::size_t pos) {
+    std::memcpy(dst, data + run, pos - run);
+    dst += pos - run;
+    run = pos + 1;
+    const char c = data[pos];
+    *dst++ = '\\';
+    switch (c) {
+      case '\b': *dst++ = 'b'; break;
+      case '\t': *dst++ = 't'; break;
+      case '\n': *dst++ = 'n'; break;
+      case '\f': *dst++ = 'f'; break;
+      case '\r': *dst++ = 'r'; break;
+      case '"': case '\\': *dst++ = c; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        *dst++ = 'u';
+        *dst++ = '0';
+        *dst++ = '0';
+        *dst++ = kHex[byte >> 4];
+        *dst++ = kHex[byte & 0x0F];
       }
     }
+  };
+  if (added != 0) {
+    for (at = 0; at + 16 <= size; at += 16) {
+      for (unsigned mask = specialMask(data + at); mask != 0; mask &= mask - 1) escape(at + std::countr_zero(mask));
+    }
+    for (; at < size; ++at) {
+      if (kExtra[static_cast<unsigned char>(data[at])] != 0) escape(at);
+    }
   }
+  std::memcpy(dst, data + run, size - run);
+  dst += size - run;
   *dst = '"';
 }
 
