@@ -77,8 +77,7 @@ constexpr std::array<const Field*, kFieldCount> fieldsInReadOrder() {
 }
 
 // Appends a member's value as JSON text: the same text as the JSON serializer gives for the
-// record's members in an object, with a document that was not changed since it was loaded written as it
-// was stored.
+// record's members in an object; a document not changed since it was loaded goes as it was stored.
 struct WriteMember {
   const SessionRecord& record;
   std::string& out;
