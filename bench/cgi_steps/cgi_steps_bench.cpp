@@ -29,19 +29,42 @@ using namespace benchsupport;
 
 namespace {
 
+// A measured step: one prepared call, or several taken in turn (one per session, so that each
+// run finds its session as a participant's next request does).
 struct Step {
   std::string name;
-  CgiSpawner spawner;
+  std::vector<CgiSpawner> spawners;
   std::size_t minReplyBytes;  // a shorter reply means the set-up is wrong
   std::vector<double> batchMs, ratios, faults;
   std::size_t replyBytes = 0;
+  std::size_t next = 0;
+
+  CgiRun run() {
+    const CgiSpawner& spawner = spawners[next];
+    next = (next + 1) % spawners.size();
+    return spawner.run();
+  }
 };
 
 Step makeStep(const ExamFixture& fixture, const std::string& name, const std::string& program,
               std::map<std::string, std::string> env, const std::string& body, std::size_t minReplyBytes) {
   env["SCRIPT_NAME"] = "/" + program.substr(program.find_last_of('-') + 1);  // without a variant's prefix
-  return Step{name, CgiSpawner({fixture.htdocs + "/" + program, std::move(env), body, fixture.htdocs}),
-              minReplyBytes, {}, {}, {}};
+  std::vector<CgiSpawner> spawners;
+  spawners.emplace_back(CgiCall{fixture.htdocs + "/" + program, std::move(env), body, fixture.htdocs});
+  return Step{name, std::move(spawners), minReplyBytes, {}, {}, {}};
+}
+
+// The step once per session, the sessions taken in turn.
+Step makeRotatingStep(const ExamFixture& fixture, const std::string& name, const std::string& program,
+                      const std::string& query, const std::vector<std::string>& sessions, std::size_t minReplyBytes) {
+  Step step = makeStep(fixture, name, program, cgiEnvironment(query, sessions.front()), "", minReplyBytes);
+  for (std::size_t i = 1; i < sessions.size(); ++i) {
+    CgiCall call = step.spawners.front().call();
+    call.environment = cgiEnvironment(query, sessions[i]);
+    call.environment["SCRIPT_NAME"] = step.spawners.front().call().environment.at("SCRIPT_NAME");
+    step.spawners.emplace_back(std::move(call));
+  }
+  return step;
 }
 
 // The five page steps, for the programs named with `prefix` ("" for this build's).
@@ -49,8 +72,16 @@ void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::
               std::vector<Step>& steps) {
   steps.push_back(makeStep(fixture, "logout" + label, prefix + "jtproc.cgi",
                            cgiEnvironment("mod=logout", fixture.smallExam), "", 100));
-  steps.push_back(makeStep(fixture, "identity step of a running exam (195 KB set)" + label, prefix + "jtproc.cgi",
-                           cgiEnvironment("mod=ident", fixture.runningExam), "", fixture.bigSet.size()));
+  // A reload rewrites the session once the second has turned (the remaining time in the set
+  // changes): with 64 sessions in turn each run writes; asked again within the same second, the
+  // session encodes to the text it was loaded from and is not written.
+  // Each set of programs has sessions of its own, so that no run finds a session another one has
+  // just written.
+  steps.push_back(makeRotatingStep(fixture, "identity step, 64 exams in turn (each writes)" + label,
+                                   prefix + "jtproc.cgi", "mod=ident", fixture.runningExams(64), fixture.bigSet.size()));
+  steps.push_back(makeStep(fixture, "identity step, same exam in the same second (no write)" + label,
+                           prefix + "jtproc.cgi", cgiEnvironment("mod=ident", fixture.runningExams(1).front()), "",
+                           fixture.bigSet.size()));
   steps.push_back(makeStep(fixture, "save of 20 answers, 100 questions" + label, prefix + "jtproc.cgi",
                            cgiEnvironment("mod=save", fixture.savingExam, fixture.saveBody.size()), fixture.saveBody,
                            100));
@@ -71,7 +102,7 @@ std::string shellWord(const std::string& text) {
 void holdForTools(const std::vector<Step>& steps, const std::string& folder) {
   std::filesystem::create_directories(folder);
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const CgiCall& call = steps[i].spawner.call();
+    const CgiCall& call = steps[i].spawners.front().call();
     const std::string base = folder + "/step" + std::to_string(i);
     testsupport::writeFile(base + ".body", call.body);
     std::string script = "#!/bin/sh\n# " + steps[i].name + "\n# usage: " + base + ".sh [tool and its options]\n";
@@ -106,7 +137,7 @@ void runBatches(std::vector<Step>& steps, int runs, int batches) {
     std::vector<std::vector<double>> faults(steps.size());
     for (int i = 0; i < runs + 5; ++i) {
       for (std::size_t s = 0; s < steps.size(); ++s) {
-        const CgiRun run = steps[s].spawner.run();
+        const CgiRun run = steps[s].run();
         if (run.out.size() < steps[s].minReplyBytes) {
           std::fprintf(stderr, "%s: unexpected reply (%zu bytes): %.300s\n", steps[s].name.c_str(), run.out.size(),
                        run.out.c_str());

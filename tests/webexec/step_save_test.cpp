@@ -74,7 +74,7 @@ class SaveStepTest : public ::testing::Test {
 };
 
 std::int64_t head(const TP80Cli& P80Cli, const char* name) {
-  return P80Cli->soal->at("prefix").at(name).to_number<std::int64_t>();
+  return P80Cli->soal.get()->at("prefix").at(name).to_number<std::int64_t>();
 }
 
 TEST_F(SaveStepTest, StatesThatHoldNoRunningExam) {
@@ -108,7 +108,7 @@ TEST_F(SaveStepTest, AnswersAreStoredAndTheCountDownFollowsTheEndTime) {
   jtProcSave(P80Cli, site("127.0.0.1:1"), store, form, lines);
 
   EXPECT_TRUE(P80Cli.changed());
-  const boost::json::value& infix = P80Cli->soal->at("infix");
+  const boost::json::value& infix = P80Cli->soal.get()->at("infix");
   EXPECT_EQ(infix.at("q1").at("a1").at("hit"), 0);
   EXPECT_EQ(infix.at("q1").at("a2").at("hit"), 1);
   EXPECT_EQ(infix.at("q3").at("c1").at("hit"), 1);
@@ -161,7 +161,7 @@ TEST_F(SaveStepTest, FinishingPostsOrKeepsTheResultAndReturnsToTheSubjects) {
     EXPECT_EQ(P80Cli->stt, webexec::kSttLoggedIn);
     EXPECT_TRUE(P80Cli->tiket.empty());
     EXPECT_TRUE(P80Cli->hasil.empty());
-    EXPECT_FALSE(P80Cli->soal);
+    EXPECT_FALSE(P80Cli->soal.get());
     EXPECT_FALSE(lines.scriptLines.empty());
     const std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), c.replies.size());
@@ -190,13 +190,13 @@ TEST_F(SaveStepTest, FinishWritesTheCountTableOfTheResultRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TP80Cli P80Cli = session(c.stt);
-    P80Cli.change().soal->at("prefix").as_object()["j_ujian"] = c.jUjian;
+    P80Cli.change().soal.edit()->at("prefix").as_object()["j_ujian"] = c.jUjian;
     P80Cli.markStored();
     ssdFinish(P80Cli, site("127.0.0.1:1"), store, 1);
     EXPECT_TRUE(P80Cli.changed());
     EXPECT_EQ(P80Cli->stt, webexec::kSttFinished);
     EXPECT_EQ(P80Cli->hasil, c.hasil);
-    EXPECT_FALSE(P80Cli->soal);
+    EXPECT_FALSE(P80Cli->soal.get());
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(SaveStepTest, FinishLeavesASessionWithoutARunningExamAlone) {
     ssdFinish(P80Cli, site("127.0.0.1:1"), store, 1);
     EXPECT_FALSE(P80Cli.changed());
     EXPECT_EQ(P80Cli->stt, stt);
-    EXPECT_TRUE(P80Cli->soal);
+    EXPECT_TRUE(P80Cli->soal.get());
   }
 }
 

@@ -17,7 +17,7 @@ void appendParticipantLines(const webexec::TP80Cli& P80Cli, std::string_view cod
   scriptLines.push_back("vorOvlObj." + std::string(codeMember) + " = \"" + getSafeHTML(session.kdata) + "\";");
   scriptLines.push_back("vorOvlObj.nama = \"" + getSafeHTML(session.nama) + "\";");
   // A session without a subject list still shows the participant rather than failing the step.
-  std::string mpel = session.mpel ? boost::json::serialize(*session.mpel) : std::string("null");
+  std::string mpel = session.mpel.get() ? boost::json::serialize(*session.mpel.get()) : std::string("null");
   scriptLines.push_back("vorOvlObj.mpel = " + mpel + ";");
 }
 

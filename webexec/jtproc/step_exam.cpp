@@ -34,7 +34,7 @@ void appendRetryLines(std::vector<std::string>& script) {
 // The question set that starts the exam or practice, and the lines that hand it to the page.
 void startQuestionSet(SessionRecord& session, const std::string& soalText) {
   session.soal = common::getSafeJSON(soalText);
-  session.tfin = webexec::getTickSec() + common::ssdGetHead64(session.soal, "waktu");
+  session.tfin = webexec::getTickSec() + common::ssdGetHead64(session.soal.get(), "waktu");
 }
 
 int stateErrorCode(std::int32_t stt, bool examRunningIsError) {
@@ -141,7 +141,7 @@ void jtProcPractice(TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& li
 void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines) {
   auto& script = lines.scriptLines;
   if (P80Cli->stt == webexec::kSttExam) {
-    appendResumeLines(P80Cli->soal ? common::clearParsedSoal(*P80Cli->soal) : common::clearSoal(std::string_view()),
+    appendResumeLines(P80Cli->soal.get() ? common::clearParsedSoal(*P80Cli->soal.get()) : common::clearSoal(std::string_view()),
                       script);
     return;
   }
@@ -163,7 +163,7 @@ void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines
   }
   session.stt = webexec::kSttExam;
   startQuestionSet(session, session.rsm_soal);
-  session.tiket = common::ssdGetHeadStr(session.soal, "tiket");
+  session.tiket = common::ssdGetHeadStr(session.soal.get(), "tiket");
   std::string browserCopy = common::clearSoal(session.rsm_soal);
   clearAutoResume(session);
   appendResumeLines(browserCopy, script);

@@ -46,8 +46,8 @@ void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines)
       common::doLog("jtProcIdent resume for " + P80Cli->nama);
       webexec::SessionRecord& session = P80Cli.change();
       appendParticipantLines(P80Cli, "kdata", script);
-      common::ssdSetHead64(session.soal, "waktu", session.tfin - webexec::getTickSec());
-      script.push_back(ploadLine(session.soal ? common::clearParsedSoal(*session.soal) : common::clearSoal(std::string_view())));
+      common::ssdSetHead64(session.soal.edit(), "waktu", session.tfin - webexec::getTickSec());
+      script.push_back(ploadLine(session.soal.get() ? common::clearParsedSoal(*session.soal.get()) : common::clearSoal(std::string_view())));
       script.push_back("jtwKickStart();");
       return;
     }

@@ -93,7 +93,7 @@ void finishAndShow(TP80Cli& P80Cli, const SiteConfig& identList, webexec::Sessio
 // kept copy is on disk.
 bool keepUncounted(const SessionRecord& record, const std::string& reason, webexec::SessionStore& store) {
   const std::string& webRoot = store.webRoot();
-  const common::UncountedExam exam{record.id_pusat, record.tiket, record.soal ? json::serialize(*record.soal) : "null",
+  const common::UncountedExam exam{record.id_pusat, record.tiket, record.soal.get() ? json::serialize(*record.soal.get()) : "null",
                                    reason, record.id_login, webexec::getTickSec()};
   if (!common::keepUncountedExam(webRoot, store.keys().sessionFileKey, exam)) return false;
   common::storeResultFate(webRoot, record.tiket, common::ResultFate::Kept);
@@ -133,13 +133,13 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, webexec::SessionSt
   SessionRecord& record = session.change();
   const bool exam = record.stt == webexec::kSttExam;
   // The two head values that a finish sets; put back when the exam has to stay running.
-  const std::int32_t formerFin = common::ssdGetHead(record.soal, "fin");
-  const std::int32_t formerStt = common::ssdGetHead(record.soal, "stt");
+  const std::int32_t formerFin = common::ssdGetHead(record.soal.get(), "fin");
+  const std::int32_t formerStt = common::ssdGetHead(record.soal.get(), "stt");
   try {
     common::doLog("Finishing " + record.nama + " (" + record.id_login + ")");
     step = 20;
-    common::ssdSetHead(record.soal, "fin", fin);
-    common::ssdSetHead(record.soal, "stt", 1);
+    common::ssdSetHead(record.soal.edit(), "fin", fin);
+    common::ssdSetHead(record.soal.edit(), "stt", 1);
     CountTable counts{};
     bool counted = false;
     common::ResultFate fate = common::ResultFate::None;
@@ -147,11 +147,11 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, webexec::SessionSt
     std::string payload;
     step = 30;
     try {
-      if (!record.soal) throw std::runtime_error("no question set");
-      countAnswers(*record.soal, counts);
+      if (!record.soal.get()) throw std::runtime_error("no question set");
+      countAnswers(*record.soal.get(), counts);
       if (exam) {
         res = countsText(counts);
-        payload = common::ssdGetLoad(*record.soal, true);
+        payload = common::ssdGetLoad(*record.soal.get(), true);
       }
       counted = true;
     } catch (const std::exception& error) {
@@ -169,9 +169,9 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, webexec::SessionSt
       for (auto& row : counts) row.fill(-1);
     }
     step = 60;
-    std::vector<std::string> hasil = {"mpel=" + common::ssdGetHeadStr(record.soal, "nama_mpel"),
+    std::vector<std::string> hasil = {"mpel=" + common::ssdGetHeadStr(record.soal.get(), "nama_mpel"),
                                        std::string("stt=") + (posted ? "1" : "0"),
-                                       "j_ujian=" + common::ssdGetHeadStr(record.soal, "j_ujian")};
+                                       "j_ujian=" + common::ssdGetHeadStr(record.soal.get(), "j_ujian")};
     for (int row = 0; row < 4; ++row) {
       for (int column = 0; column < 3; ++column) {
         hasil.push_back("h" + std::to_string(row + 1) + std::to_string(column) + "=" +
@@ -186,10 +186,10 @@ bool ssdFinish(TP80Cli& session, const SiteConfig& identList, webexec::SessionSt
     return true;
   } catch (const std::exception& error) {
     common::doLog("ssdFinish Exception(" + std::to_string(step) + "): " + error.what());
-    if (record.soal && record.soal->is_object()) {
+    if (record.soal.get() && record.soal.get()->is_object()) {
       try {
-        common::ssdSetHead(record.soal, "fin", formerFin);
-        common::ssdSetHead(record.soal, "stt", formerStt);
+        common::ssdSetHead(record.soal.edit(), "fin", formerFin);
+        common::ssdSetHead(record.soal.edit(), "stt", formerStt);
       } catch (const std::exception&) {
         // A question set without its head values has none to put back.
       }
@@ -224,14 +224,14 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionSt
     if (std::optional<json::value> answers = common::getSafeJSON(form.value("pload")); answers && answers->is_object()) {
       for (const auto& answer : answers->as_object()) {
         if (std::optional<std::string> optionKey = optionKeyOf(answer.value())) {
-          common::ssdSetHit(session.soal, std::string_view(answer.key().data(), answer.key().size()), *optionKey);
+          common::ssdSetHit(session.soal.edit(), std::string_view(answer.key().data(), answer.key().size()), *optionKey);
         }
       }
     }
     step = 50;
-    common::ssdSetHead(session.soal, "hop", common::ssdGetHead(session.soal, "hop") + 1);
+    common::ssdSetHead(session.soal.edit(), "hop", common::ssdGetHead(session.soal.get(), "hop") + 1);
     const std::int64_t remaining = session.tfin - now;
-    common::ssdSetHead64(session.soal, "waktu", remaining);
+    common::ssdSetHead64(session.soal.edit(), "waktu", remaining);
     step = 60;
     if (common::parseWholeNumber(form.value("postFlag")) == 1) return finishAndShow(P80Cli, identList, store, script);
     step = 70;

@@ -20,11 +20,11 @@ constexpr const char* kMediaType = "application/octet-stream";
 // The session is only read (a new session's file is written by doSessInit itself): media
 // requests neither wait for this participant's page steps nor hold them up. True when it is a
 // running exam or practice; without a site configuration the session stays empty and is refused.
-bool loadRunningSession(const webexec::CgiRequest& request, webexec::SessionStore& store, webexec::SessionUse use,
-                        webexec::TP80Cli& P80Cli, webexec::SiteConfig& identList) {
-  P80Cli = webexec::TP80Cli{};
+bool loadRunningSession(const webexec::CgiRequest& request, webexec::SessionStore& store, webexec::TP80Cli& P80Cli,
+                        webexec::SiteConfig& identList) {
   std::string sessionId;
-  webexec::doSessInit(store, request.cookies, clientAddress(request), sessionId, P80Cli, identList, use);
+  webexec::doSessInit(store, request.cookies, clientAddress(request), sessionId, P80Cli, identList,
+                      webexec::SessionUse::ReadOnly);
   return P80Cli->stt == webexec::kSttPractice || P80Cli->stt == webexec::kSttExam;
 }
 
@@ -48,10 +48,9 @@ webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexe
   const std::string* fdx = request.query.find("fdx");
   webexec::TP80Cli P80Cli;
   webexec::SiteConfig identList;
-  // A cache hit needs only the session's state, so the question set is parsed on a miss alone.
-  if (fdx == nullptr || !loadRunningSession(request, store, webexec::SessionUse::ReadState, P80Cli, identList)) {
-    return {};
-  }
+  // A cache hit needs only the session's state: the question set is parsed on a miss alone, at
+  // its first use.
+  if (fdx == nullptr || !loadRunningSession(request, store, P80Cli, identList)) return {};
 
   const MediaPath path = splitMediaPath(*fdx);
   if (!isMediaFileName(path.name)) return sendStatus(404);
@@ -64,14 +63,11 @@ webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexe
     return handled;
   }
 
-  // The whole session this time; it may have ended in between, which the state check refuses.
-  if (!loadRunningSession(request, store, webexec::SessionUse::ReadOnly, P80Cli, identList)) return {};
-
   // Folder names that match the question set only without regard to case name nothing the
   // exact lookups find, so they are refused like a path that is not there.
-  if (checkMediaPath(P80Cli->soal, path) != PathMatch::Exact) return sendStatus(404);
+  if (checkMediaPath(P80Cli->soal.get(), path) != PathMatch::Exact) return sendStatus(404);
 
-  const std::string bankdir = common::ssdGetHeadStr(P80Cli->soal, "bankdir");
+  const std::string bankdir = common::ssdGetHeadStr(P80Cli->soal.get(), "bankdir");
   std::string bytes;
   if (!common::requestMedia(identList.value("srv"), identList.value("platform"), bankdir, path.name, bytes)) {
     return sendStatus(500);

@@ -2,7 +2,7 @@
 // between requests (loading, writing back) is the session store's.
 #pragma once
 
-#include <boost/json/value.hpp>
+#include "webexec/shared/session_document.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,14 +30,14 @@ struct SessionRecord {
   std::int32_t id_peserta = 0;
   std::string ip_addr;
   std::string kdata;
-  std::optional<boost::json::value> mpel;
+  SessionDocument mpel;
   std::string nama;
   std::string rsm_csum;
   std::string rsm_idx;
   std::string rsm_pair;
   std::string rsm_tiket;
   std::string rsm_soal;
-  std::optional<boost::json::value> soal;
+  SessionDocument soal;  // the running question set with the answers given so far
   std::int32_t stt = 0;
   std::int64_t tfin = 0;
   std::string tiket;
@@ -77,10 +77,8 @@ std::string sessionFilePath(const std::string& webRoot, const std::string& sessi
 
 // How a request uses its session: a step that writes it back holds the session's lock from
 // doSessInit to doSessRelease, so the steps of one participant follow each other; a reader never
-// waits for it (a session file is always whole). ReadState is a reader that needs no more than
-// the plain members: soal and mpel, the large JSON documents, are checked to be texts but left
-// unparsed (unset).
-enum class SessionUse { WriteBack, ReadOnly, ReadState };
+// waits for it (a session file is always whole).
+enum class SessionUse { WriteBack, ReadOnly };
 
 // Resets the session (kdata stays) and marks it changed.
 void doSessClear(TP80Cli& P80Cli);

@@ -2,20 +2,17 @@
 #include "webexec/shared/session_codec.h"
 
 #include "common/encode.h"
+#include "webexec/shared/json_text.h"
 #include "webexec/shared/site_config.h"
 
-#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <array>
+#include <charconv>
 #include <variant>
 
 namespace webexec {
 namespace {
-
-std::string jsonTextOf(const std::optional<boost::json::value>& value) {
-  return value ? boost::json::serialize(*value) : std::string();
-}
 
 std::optional<boost::json::value> parsedOrNone(const boost::json::string& text, const boost::json::storage_ptr& storage) {
   if (text.empty()) return std::nullopt;
@@ -34,7 +31,7 @@ namespace {
 
 // Where a member's value lives in the record, by its type.
 using FieldOf = std::variant<std::string SessionRecord::*, std::int32_t SessionRecord::*, std::int64_t SessionRecord::*,
-                             std::optional<boost::json::value> SessionRecord::*,
+                             SessionDocument SessionRecord::*,
                              std::vector<std::string> SessionRecord::*>;
 
 // The session record's members, once: in the order of the file. `readStep` is the step that the
@@ -79,20 +76,31 @@ constexpr std::array<const Field*, kFieldCount> fieldsInReadOrder() {
   return order;
 }
 
+// Appends a member's value as JSON text: the same text as the JSON serializer gives for the
+// record's members in an object; a document not changed since it was loaded goes as it was stored.
 struct WriteMember {
   const SessionRecord& record;
-  boost::json::value& out;
-  void operator()(std::string SessionRecord::*field) const { out = record.*field; }
-  void operator()(std::int32_t SessionRecord::*field) const { out = record.*field; }
-  void operator()(std::int64_t SessionRecord::*field) const { out = record.*field; }
-  void operator()(std::optional<boost::json::value> SessionRecord::*field) const { out = jsonTextOf(record.*field); }
-  void operator()(std::vector<std::string> SessionRecord::*field) const { out = joinLines(record.*field); }
+  std::string& out;
+  void text(std::string_view value) const { appendJsonString(out, value); }
+  void operator()(std::string SessionRecord::*field) const { text(record.*field); }
+  void operator()(std::int32_t SessionRecord::*field) const { out += std::to_string(record.*field); }
+  void operator()(std::int64_t SessionRecord::*field) const { out += std::to_string(record.*field); }
+  void operator()(SessionDocument SessionRecord::*field) const {
+    const SessionDocument& document = record.*field;
+    if (const std::optional<std::string_view> stored = document.storedEscaped()) {
+      out += '"';
+      out += *stored;
+      out += '"';
+    } else {
+      text(document.get() ? boost::json::serialize(*document.get()) : std::string());
+    }
+  }
+  void operator()(std::vector<std::string> SessionRecord::*field) const { text(joinLines(record.*field)); }
 };
 
 struct ReadMember {
   const boost::json::value& in;
   SessionRecord& record;
-  bool parseDocuments;
   const boost::json::storage_ptr& storage;
   void operator()(std::string SessionRecord::*field) const {
     const boost::json::string& text = in.as_string();
@@ -100,9 +108,8 @@ struct ReadMember {
   }
   void operator()(std::int32_t SessionRecord::*field) const { record.*field = in.to_number<std::int32_t>(); }
   void operator()(std::int64_t SessionRecord::*field) const { record.*field = in.to_number<std::int64_t>(); }
-  void operator()(std::optional<boost::json::value> SessionRecord::*field) const {
-    const boost::json::string& text = in.as_string();  // a member of the wrong type throws either way
-    if (parseDocuments) record.*field = parsedOrNone(text, storage);
+  void operator()(SessionDocument SessionRecord::*field) const {
+    record.*field = parsedOrNone(in.as_string(), storage);
   }
   void operator()(std::vector<std::string> SessionRecord::*field) const {
     const boost::json::string& text = in.as_string();
@@ -113,13 +120,26 @@ struct ReadMember {
 }  // namespace
 
 std::string encodeSessionJson(const SessionRecord& record) {
-  boost::json::object object;
-  for (const Field& row : kFields) std::visit(WriteMember{record, object[row.name]}, row.field);
-  return boost::json::serialize(object);
+  std::string out;
+  std::size_t size = 256;
+  for (const SessionDocument* document : {&record.soal, &record.mpel}) {
+    if (const std::optional<std::string_view> stored = document->storedEscaped()) size += stored->size();
+  }
+  out.reserve(size);
+  out += '{';
+  for (const Field& row : kFields) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += row.name;  // names need no escapes
+    out += "\":";
+    std::visit(WriteMember{record, out}, row.field);
+  }
+  out += '}';
+  return out;
 }
 
 void decodeSessionJson(const boost::json::value& stored, const std::string& sessionId, SessionRecord& record,
-                       bool parseDocuments, const boost::json::storage_ptr& storage) {
+                       const boost::json::storage_ptr& storage) {
   static constexpr std::array<const Field*, kFieldCount> readOrder = fieldsInReadOrder();
   int step = 70;
   try {
@@ -130,11 +150,138 @@ void decodeSessionJson(const boost::json::value& stored, const std::string& sess
         record.id_sess = sessionId;
         continue;
       }
-      std::visit(ReadMember{object.at(row->name), record, parseDocuments, storage}, row->field);
+      std::visit(ReadMember{object.at(row->name), record, storage}, row->field);
     }
   } catch (const std::exception& error) {
     throw SessionMemberError(step, error.what());
   }
+}
+
+namespace {
+
+// One member as found by the scanner: a string's escaped content or an integer.
+struct ScannedMember {
+  bool seen = false;
+  bool isString = false;
+  std::string_view escaped;
+  std::int64_t number = 0;
+};
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// An integer as a JSON parser reads it into a signed 64-bit number: no fraction, no exponent,
+// no leading zero, no "-0", at most 18 digits. npos for anything else.
+std::size_t scanInteger(std::string_view text, std::size_t at, std::int64_t& value) {
+  const std::size_t start = at;
+  if (at < text.size() && text[at] == '-') ++at;
+  const std::size_t digits = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  const std::size_t count = at - digits;
+  if (count == 0 || count > 18 || (text[digits] == '0' && (count > 1 || digits > start))) return std::string_view::npos;
+  if (at < text.size() && (text[at] == '.' || text[at] == 'e' || text[at] == 'E')) return std::string_view::npos;
+  std::from_chars(text.data() + start, text.data() + at, value);
+  return at;
+}
+
+int fieldIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (name == kFields[i].name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Scans one flat object of string and integer members; members of other names are passed over.
+// False for anything else, or when one of the record's members comes twice.
+bool scanFlatObject(std::string_view text, std::array<ScannedMember, kFieldCount>& members) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t at = skipBlanks(text, 0);
+  if (at >= text.size() || text[at] != '{') return false;
+  at = skipBlanks(text, at + 1);
+  while (true) {
+    if (at >= text.size() || text[at] != '"') return false;
+    const std::size_t keyEnd = scanJsonString(text, at + 1);
+    if (keyEnd == npos) return false;
+    const std::string_view key = text.substr(at + 1, keyEnd - at - 1);
+    if (key.find('\\') != npos) return false;  // an escaped name could spell a member's name
+    at = skipBlanks(text, keyEnd + 1);
+    if (at >= text.size() || text[at] != ':') return false;
+    at = skipBlanks(text, at + 1);
+    if (at >= text.size()) return false;
+    ScannedMember member;
+    member.seen = true;
+    if (text[at] == '"') {
+      const std::size_t end = scanJsonString(text, at + 1);
+      if (end == npos) return false;
+      member.isString = true;
+      member.escaped = text.substr(at + 1, end - at - 1);
+      at = end + 1;
+    } else {
+      at = scanInteger(text, at, member.number);
+      if (at == npos) return false;
+    }
+    const int index = fieldIndex(key);
+    if (index >= 0) {
+      if (members[static_cast<std::size_t>(index)].seen) return false;
+      members[static_cast<std::size_t>(index)] = member;
+    }
+    at = skipBlanks(text, at);
+    if (at >= text.size()) return false;
+    if (text[at] == '}') break;
+    if (text[at] != ',') return false;
+    at = skipBlanks(text, at + 1);
+  }
+  return skipBlanks(text, at + 1) == text.size();
+}
+
+// Whether a scanned member has the type the record's field needs (the id is not read).
+struct MemberFits {
+  const ScannedMember& member;
+  bool operator()(std::int32_t SessionRecord::*) const {
+    return member.seen && !member.isString && member.number >= INT32_MIN && member.number <= INT32_MAX;
+  }
+  bool operator()(std::int64_t SessionRecord::*) const { return member.seen && !member.isString; }
+  template <typename Field>
+  bool operator()(Field) const {
+    return member.seen && member.isString;
+  }
+};
+
+struct FillMember {
+  const ScannedMember& member;
+  SessionRecord& record;
+  const std::shared_ptr<const std::string>& source;
+  const boost::json::storage_ptr& storage;
+  void operator()(std::string SessionRecord::*field) const { record.*field = unescapeJsonString(member.escaped); }
+  void operator()(std::int32_t SessionRecord::*field) const { record.*field = static_cast<std::int32_t>(member.number); }
+  void operator()(std::int64_t SessionRecord::*field) const { record.*field = member.number; }
+  void operator()(SessionDocument SessionRecord::*field) const { (record.*field).keepStored(source, member.escaped, storage); }
+  void operator()(std::vector<std::string> SessionRecord::*field) const {
+    record.*field = splitLines(unescapeJsonString(member.escaped));
+  }
+};
+
+}  // namespace
+
+bool decodeSessionText(std::shared_ptr<const std::string> text, const std::string& sessionId, SessionRecord& record,
+                       const boost::json::storage_ptr& storage) {
+  std::array<ScannedMember, kFieldCount> members;
+  if (!text || !scanFlatObject(*text, members)) return false;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (kFields[i].name != std::string_view(kIdSess) && !std::visit(MemberFits{members[i]}, kFields[i].field)) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (kFields[i].name == std::string_view(kIdSess)) {
+      record.id_sess = sessionId;
+    } else {
+      std::visit(FillMember{members[i], record, text, storage}, kFields[i].field);
+    }
+  }
+  return true;
 }
 
 }  // namespace webexec

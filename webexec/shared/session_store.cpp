@@ -126,25 +126,35 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
           step = 60;
-          std::optional<boost::json::value> stored = common::getSafeJSON(text, documentStorage());
-          step = 61;
-          if (stored) {
-            // The record is filled as it stands in the file: no change to write back, also when
-            // a bad member ends the filling half-way.
-            SessionRecord& record = P80Cli.change();
-            P80Cli.markStored();
-            try {
-              decodeSessionJson(*stored, sessionId, record, use != SessionUse::ReadState, documentStorage());
-            } catch (const SessionMemberError& error) {
-              step = error.step();
-              throw;
+          // The record is filled as it stands in the file: no change to write back, also when
+          // a bad member ends the filling half-way.
+          auto source = std::make_shared<const std::string>(std::move(text));
+          SessionRecord& record = P80Cli.change();
+          P80Cli.markStored();
+          // A file as this program writes it is read member by member without a JSON parser,
+          // its question set kept as it stands until a step uses it; any other text takes the
+          // full parse, which refuses what it must.
+          bool parsed = decodeSessionText(source, sessionId, record, documentStorage());
+          if (!parsed) {
+            std::optional<boost::json::value> stored = common::getSafeJSON(*source, documentStorage());
+            step = 61;
+            if (stored) {
+              try {
+                decodeSessionJson(*stored, sessionId, record, documentStorage());
+              } catch (const SessionMemberError& error) {
+                step = error.step();
+                throw;
+              }
+              parsed = true;
             }
+          }
+          if (parsed) {
             if (P80Cli->ip_addr != clientAddress) P80Cli.change().ip_addr = clientAddress;
             step = 100;
             isNew = false;
             loaded = true;
             m_storedId = sessionId;
-            m_storedText = std::move(text);
+            m_storedText = std::move(source);
           }
         }
         step = 200;
@@ -180,7 +190,7 @@ void SessionStore::commit(const std::string& sessionId, TP80Cli& P80Cli, std::er
   try {
     std::string text = encodeSessionJson(P80Cli.record());
     step = 61;
-    if (!sessionId.empty() && sessionId == m_storedId && text == m_storedText) {
+    if (!sessionId.empty() && sessionId == m_storedId && m_storedText && text == *m_storedText) {
       P80Cli.markStored();
       return;
     }
@@ -194,7 +204,7 @@ void SessionStore::commit(const std::string& sessionId, TP80Cli& P80Cli, std::er
     step = 71;
     P80Cli.markStored();
     m_storedId = sessionId;
-    m_storedText = std::move(text);
+    m_storedText = std::make_shared<const std::string>(std::move(text));
   } catch (const std::exception& failure) {
     common::doLog("doSessCommit Exception(" + std::to_string(step) + "): " + failure.what());
     const auto* system = dynamic_cast<const std::system_error*>(&failure);

@@ -11,6 +11,7 @@
 
 #include <boost/json/storage_ptr.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -74,7 +75,8 @@ class SessionStore {
   // encodes to the same text needs no new file (its time was set when it was loaded), which spares
   // a step that changed nothing the envelope, the write and the flush to disk.
   std::string m_storedId;
-  std::string m_storedText;
+  // Shared with the record's documents, which keep their stored text in it until they are used.
+  std::shared_ptr<const std::string> m_storedText;
 };
 
 // The session routines under their usual names, on the request's store.
