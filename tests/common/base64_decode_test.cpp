@@ -45,7 +45,10 @@ TEST(Base64Decode, EveryLengthAndTailRoundTrips) {
     std::string bare = text;
     while (!bare.empty() && bare.back() == '=') bare.pop_back();
     EXPECT_EQ(base64Decode(bare), bytes);
-    if (!bare.empty()) EXPECT_EQ(base64Decode(bare.substr(0, bare.size() - 1)), slowDecode(bare.substr(0, bare.size() - 1)));
+    if (!bare.empty()) {
+      const std::string shorter = bare.substr(0, bare.size() - 1);
+      EXPECT_EQ(base64Decode(shorter), slowDecode(shorter));
+    }
   }
   const std::string large = bytesOf(300001);
   EXPECT_EQ(base64Decode(base64Encode(large)), large);
