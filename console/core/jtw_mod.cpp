@@ -30,7 +30,6 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
   m_cacheCount = 0;
   m_cacheBytes = 0;
   tmrJTW.setInterval(kTimerMs);
-  tmrJTW.setProperty("Tag", 0);
   connect(&tmrJTW, &QTimer::timeout, this, &TjtwMod::tmrJTWTimer);
   m_shown.table = m_slots;
   tmrJTW.start();

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "console/core/console_state.h"
+
 namespace console {
 
 class RunFolder;
@@ -31,6 +33,9 @@ class TKMod : public QObject {
   // Site exam server address and port (decimal text): the host of every console request.
   QString serverIP;
   QString serverPort = QStringLiteral("8416");
+  // What the console's controls show: the handlers of the core change it, the windows show it.
+  ConsoleState& state() { return m_state; }
+  const ConsoleState& state() const { return m_state; }
   // One entry per console GET in progress, and how many may run at once.
   QStringList inFlight;
   qint32 maxInFlight = 30;
@@ -111,6 +116,7 @@ class TKMod : public QObject {
   // tmrInitTimer's steps; an error of one step leaves the later ones undone.
   void applyStartupSwitches(StartupTargets& window);
 
+  ConsoleState m_state;
   QString m_consoleFolder;
   QStringList m_arguments;
   StartupTargets* m_targets = nullptr;
