@@ -30,10 +30,8 @@ class TKMod : public QObject {
   explicit TKMod(QObject* owner = nullptr);
   ~TKMod() override;
 
-  // Site exam server address and port (decimal text): the host of every console request.
-  QString serverIP;
-  QString serverPort = QStringLiteral("8416");
-  // What the console's controls show: the handlers of the core change it, the windows show it.
+  // What the console's controls show, and the site exam server's address and port (serverIP,
+  // serverPort): the handlers of the core change it, the windows show it.
   ConsoleState& state() { return m_state; }
   const ConsoleState& state() const { return m_state; }
   // One entry per console GET in progress, and how many may run at once.

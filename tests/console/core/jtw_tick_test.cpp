@@ -527,7 +527,7 @@ TEST_F(JtwTick, AnOverlongReplyToAnAutoSaveIsAFailedTry) {
   const std::string body(common::kUploadReplyLimit + 1, 'x');
   const std::string overlong = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   common::testing::TestHttpServer server({overlong, overlong, overlong});
-  m_kmod.serverPort = QString::number(server.port());
+  m_kmod.state().serverPort = QString::number(server.port());
   writeSession(kIdA, 120, 950);
   tick();
   EXPECT_EQ(server.requests().size(), 3u);
@@ -541,7 +541,7 @@ TEST_F(JtwTick, AnOverlongReplyToAnAutoSaveIsAFailedTry) {
 // ends the wait at once with the session file kept for a later run.
 TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
   common::testing::TestHttpServer silent({""});
-  m_kmod.serverPort = QString::number(silent.port());
+  m_kmod.state().serverPort = QString::number(silent.port());
   writeSession(kIdA, 120, 950);
 
   const quint16 discoveryPort = console::testing::freeUdpPort();
