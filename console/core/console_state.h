@@ -22,6 +22,14 @@ struct DhcpButtons {
   bool btnSetDHCPEnabled = true;
 };
 
+// The captions of lblPXEOK and lblPXEErr (granted and refused boot file requests, "---" before the
+// first) and lblPXEPing (the last client's address).
+struct BootLabels {
+  QString lblPXEOK = QStringLiteral("---");
+  QString lblPXEErr = QStringLiteral("---");
+  QString lblPXEPing = QStringLiteral("---");
+};
+
 // cbxAutoP, btnSetAutoP and lblAutoPPing: the discovery responder's switch and its last client.
 struct AutoPControls {
   bool cbxAutoPEnabled = true;
@@ -54,6 +62,7 @@ struct ConsoleState {
   QString serverPort = QStringLiteral("8416");
 
   DhcpButtons dhcpButtons;
+  BootLabels bootLabels;
   AutoPControls autoP;
   WebExecutorControls webExecutor;
   DebugControls debug;

@@ -46,6 +46,7 @@ class DhcpControl {
 
   // The console state's DhcpButtons (TKMod::state().dhcpButtons).
   const DhcpButtons& buttons() const { return m_buttons; }
+  // Counts into the console state's bootLabels.
   BootStatus& bootStatus() { return m_bootStatus; }
 
  private:

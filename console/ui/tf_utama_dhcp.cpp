@@ -58,7 +58,7 @@ void TF_Utama::showDhcpState() {
 }
 
 void TF_Utama::showBootLabels() {
-  const BootLabels& labels = m_dhcp->bootStatus().labels();
+  const BootLabels& labels = state().bootLabels;
   m_lblPXEOK->setText(labels.lblPXEOK);
   m_lblPXEErr->setText(labels.lblPXEErr);
   m_lblPXEPing->setText(labels.lblPXEPing);

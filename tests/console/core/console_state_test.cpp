@@ -28,6 +28,9 @@ TEST(ConsoleState, DesignTimeValues) {
     EXPECT_FALSE(button->enabled);
   }
   EXPECT_TRUE(state.dhcpButtons.btnSetDHCPEnabled);
+  EXPECT_EQ(state.bootLabels.lblPXEOK, "---");
+  EXPECT_EQ(state.bootLabels.lblPXEErr, "---");
+  EXPECT_EQ(state.bootLabels.lblPXEPing, "---");
   EXPECT_FALSE(state.debug.shown);
   EXPECT_FALSE(state.jtwTickRunning);
   EXPECT_FALSE(state.monitorRefreshRunning);
@@ -60,7 +63,7 @@ TEST(ConsoleState, AutoRelayAddressBecomesTheServerAndUnlocksTheSwitch) {
   EXPECT_FALSE(state.autoP.cbxAutoPChecked);  // switching on stays the operator's
 }
 
-// The DHCP buttons live in TKMod's state: what the handlers change is what the window shows and
+// The DHCP buttons and the boot counters live in TKMod's state: what the handlers change is what the window shows and
 // what the close reads.
 TEST(ConsoleState, DhcpButtonsAreTheStatesOwn) {
   console::TKMod kmod;
@@ -71,6 +74,12 @@ TEST(ConsoleState, DhcpButtonsAreTheStatesOwn) {
   control.setServerButtonsEnabled(true);
   EXPECT_TRUE(kmod.state().dhcpButtons.btnDHCP.enabled);
   EXPECT_TRUE(kmod.state().dhcpButtons.btnPXE.enabled);
+
+  control.bootStatus().ipcMessage("TFTPD2");
+  control.bootStatus().copyData(200, "2192.168.16.51");
+  EXPECT_EQ(kmod.state().bootLabels.lblPXEOK, "1");
+  EXPECT_EQ(kmod.state().bootLabels.lblPXEErr, "1");
+  EXPECT_EQ(kmod.state().bootLabels.lblPXEPing, "192.168.16.51");
 }
 
 }  // namespace
