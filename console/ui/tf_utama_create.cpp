@@ -125,8 +125,7 @@ void TF_Utama::fillInformationTiles() {
   if (isLowMemory(memory)) paintRed(m_lblRAM);
   m_lblRAM->setText(KMod->getSizeStr(memory));
   // Here the OS's own name stands where the Windows table's name would.
-  m_lblOS->setText(osName());
-  m_lblOS->setText(m_lblOS->text() + ' ' + osBuild());
+  m_lblOS->setText(osName() + ' ' + osBuild());
 }
 
 void TF_Utama::probeVirtualBox() {
