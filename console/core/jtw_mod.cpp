@@ -49,7 +49,10 @@ QString TjtwMod::serverConfigPath() const { return m_kmod.consoleFolder() + "jtw
 
 qint64 TjtwMod::now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
 
-std::string TjtwMod::serverHostPort() const { return (m_kmod.state().serverIP + ":" + m_kmod.state().serverPort).toStdString(); }
+std::string TjtwMod::serverHostPort() const {
+  const ConsoleState& state = m_kmod.state();
+  return (state.serverIP + ":" + state.serverPort).toStdString();
+}
 
 void TjtwMod::doLog(const QString& line) { m_kmod.doLog(line); }
 

@@ -22,7 +22,8 @@ TEST(ConsoleState, DesignTimeValues) {
   EXPECT_TRUE(state.autoP.cbxAutoPEnabled);
   EXPECT_FALSE(state.autoP.cbxAutoPChecked);
   EXPECT_EQ(state.autoP.lblAutoPPing, "---");
-  for (const console::ButtonState* button : {&state.dhcpButtons.btnDHCP, &state.dhcpButtons.btnPXE}) {
+  for (const console::ButtonState* button :
+       {&state.dhcpButtons.btnDHCP, &state.dhcpButtons.btnPXE}) {
     EXPECT_EQ(button->caption, "Aktifkan");
     EXPECT_EQ(button->tag, 0);
     EXPECT_FALSE(button->enabled);
@@ -43,8 +44,9 @@ TEST(ConsoleState, ThirdRightReleaseShowsTheDebugBox) {
     int count;
     bool shown;
   };
-  for (const Case& c : {Case{"", 0, false}, Case{"RR", 2, false}, Case{"RLRM", 2, false}, Case{"RRR", 3, true},
-                        Case{"RLMRLR", 3, true}, Case{"RRRRR", 3, true}, Case{"LLLL", 0, false}}) {
+  for (const Case& c : {Case{"", 0, false}, Case{"RR", 2, false}, Case{"RLRM", 2, false},
+                        Case{"RRR", 3, true}, Case{"RLMRLR", 3, true}, Case{"RRRRR", 3, true},
+                        Case{"LLLL", 0, false}}) {
     SCOPED_TRACE(c.releases);
     console::DebugControls debug;
     for (const char* r = c.releases; *r; ++r) console::countDebugRelease(debug, *r == 'R');
@@ -63,8 +65,8 @@ TEST(ConsoleState, AutoRelayAddressBecomesTheServerAndUnlocksTheSwitch) {
   EXPECT_FALSE(state.autoP.cbxAutoPChecked);  // switching on stays the operator's
 }
 
-// The DHCP buttons and the boot counters live in TKMod's state: what the handlers change is what the window shows and
-// what the close reads.
+// The DHCP buttons and the boot counters live in TKMod's state: what the handlers change is what
+// the window shows and what the close reads.
 TEST(ConsoleState, DhcpButtonsAreTheStatesOwn) {
   console::TKMod kmod;
   console::testing::ScriptedPrompter prompter;

@@ -124,6 +124,29 @@ TEST_F(MainWindow, DialogsOpenCentredOnTheMainWindow) {
   EXPECT_EQ(seen, QStringList({"F_DHCP centred", "F_AutoP centred", "F_ConfJTW centred"}));
 }
 
+// The auto-relay dialog's address goes into the console state, and the window shows what the
+// state then says of cbxAutoP (unlocked, not switched on).
+TEST_F(MainWindow, AutoRelayAddressGoesIntoTheState) {
+  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  window.show();
+  window.fixedLocalList = QStringLiteral("192.168.1.10\r\n10.0.0.7");
+  auto* cbxAutoP = window.findChild<QCheckBox*>("cbxAutoP");
+  window.state().autoP.cbxAutoPEnabled = false;
+  cbxAutoP->setEnabled(false);
+  QTimer::singleShot(0, [&] {
+    QWidget* autoP = QApplication::activeModalWidget();
+    ASSERT_TRUE(autoP);
+    autoP->findChild<QComboBox*>("cbServerIP")->setCurrentIndex(1);
+    autoP->findChild<QAbstractButton*>("sbSimpan")->click();
+  });
+  window.findChild<QPushButton*>("btnSetAutoP")->click();
+  EXPECT_EQ(window.state().serverIP, "10.0.0.7");
+  EXPECT_TRUE(window.state().autoP.cbxAutoPEnabled);
+  EXPECT_TRUE(cbxAutoP->isEnabled());
+  EXPECT_FALSE(cbxAutoP->isChecked());
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
 TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   auto* menu = window.findChild<QComboBox*>("cbMenu");
