@@ -1,7 +1,6 @@
 // ovl4_quill: the console's main block: the main window first, then the hidden monitor window,
 // then the event loop until the main window closes (also when a signal asks the program to end).
 #include <QApplication>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QSocketNotifier>
 
@@ -16,18 +15,18 @@ namespace {
 
 console::MonitorSources monitorSources(console::TF_Utama& window) {
   console::TKMod& kmod = *window.KMod;
-  auto* autoP = window.findChild<QCheckBox*>(QStringLiteral("cbxAutoP"));
-  auto* p80 = window.findChild<QCheckBox*>(QStringLiteral("cbxP80"));
+  console::ConsoleState& state = kmod.state();
   console::MonitorSources sources;
   sources.table = &kmod.jtwMod->shownSlots();
-  sources.serverIP = [&kmod] { return kmod.serverIP; };
-  sources.serverPort = [&kmod] { return kmod.serverPort.toInt(); };
-  sources.autoPChecked = [autoP] { return autoP->isChecked(); };
-  sources.p80Checked = [p80] { return p80->isChecked(); };
-  sources.p80Port = [p80] { return p80->property("Tag").toInt(); };
+  sources.serverIP = [&state] { return state.serverIP; };
+  sources.serverPort = [&state] { return state.serverPort.toInt(); };
+  sources.autoPChecked = [&state] { return state.autoP.cbxAutoPChecked; };
+  sources.p80Checked = [&state] { return state.webExecutor.checked; };
+  sources.p80Port = [&state] { return state.webExecutor.port; };
   sources.sizeStr = [&kmod](qint64 bytes) { return kmod.getSizeStr(bytes); };
   sources.log = [&kmod](const QString& line) { kmod.doLog(line); };
   sources.now = [] { return QDateTime::currentDateTime(); };
+  sources.refreshRunning = &state.monitorRefreshRunning;
   return sources;
 }
 

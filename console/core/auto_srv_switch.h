@@ -9,16 +9,9 @@
 #include <functional>
 
 #include "console/core/auto_srv.h"
+#include "console/core/console_state.h"
 
 namespace console {
-
-// The main window's controls that the switch reads and writes.
-struct AutoPControls {
-  bool cbxAutoPEnabled = true;
-  bool cbxAutoPChecked = false;
-  bool btnSetAutoPEnabled = true;
-  QString lblAutoPPing = QStringLiteral("---");
-};
 
 class AutoSrvSwitch {
  public:

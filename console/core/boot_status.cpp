@@ -18,17 +18,17 @@ void BootStatus::copyData(quint64 dataNumber, const QByteArray& data) {
   if (dataNumber != kStatusDataNumber) return;
   qsizetype end = data.indexOf('\0');
   QString text = QString::fromUtf8(end < 0 ? data : data.left(end));
-  countUp(text.startsWith('1') ? m_labels.lblPXEOK : m_labels.lblPXEErr);
-  m_labels.lblPXEPing = text.mid(1);
+  countUp(text.startsWith('1') ? m_labels->lblPXEOK : m_labels->lblPXEErr);
+  m_labels->lblPXEPing = text.mid(1);
 }
 
 void BootStatus::ipcMessage(const QString& text) {
   if (text == QLatin1String("TFTPD2")) {
-    countUp(m_labels.lblPXEOK);
+    countUp(m_labels->lblPXEOK);
   } else if (text == QLatin1String("TFTPD1")) {
-    countUp(m_labels.lblPXEErr);
+    countUp(m_labels->lblPXEErr);
   } else if (text.startsWith(QLatin1String("TFTPD0"))) {
-    m_labels.lblPXEPing = text.mid(6);
+    m_labels->lblPXEPing = text.mid(6);
   }
 }
 

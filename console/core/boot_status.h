@@ -5,21 +5,22 @@
 #include <QByteArray>
 #include <QString>
 
-namespace console {
+#include "console/core/console_state.h"
 
-// The captions of lblPXEOK, lblPXEErr and lblPXEPing.
-struct BootLabels {
-  QString lblPXEOK = QStringLiteral("---");
-  QString lblPXEErr = QStringLiteral("---");
-  QString lblPXEPing = QStringLiteral("---");
-};
+namespace console {
 
 class BootStatus {
  public:
   static constexpr quint64 kStatusDataNumber = 200;
 
+  // Counts into labels of its own (tests, tools) or into the console state's.
+  BootStatus() : m_labels(&m_ownLabels) {}
+  explicit BootStatus(BootLabels& labels) : m_labels(&labels) {}
+  BootStatus(const BootStatus&) = delete;
+  BootStatus& operator=(const BootStatus&) = delete;
+
   // All three labels back to "---" (done when the boot file server starts).
-  void reset() { m_labels = BootLabels{}; }
+  void reset() { *m_labels = BootLabels{}; }
 
   // A WM_COPYDATA message: data number 200 counts "1..." as granted and anything else as
   // refused and shows the text after its first character as the client; other data numbers
@@ -31,10 +32,11 @@ class BootStatus {
   // anything else is ignored.
   void ipcMessage(const QString& text);
 
-  const BootLabels& labels() const { return m_labels; }
+  const BootLabels& labels() const { return *m_labels; }
 
  private:
-  BootLabels m_labels;
+  BootLabels m_ownLabels;
+  BootLabels* m_labels;
 };
 
 }  // namespace console

@@ -26,7 +26,8 @@ QString withExtension(const QString& path, const QString& extension) {
 }  // namespace
 
 DhcpControl::DhcpControl(TKMod& kmod, Prompter& prompter, ChildProcess& prcDHCP, ChildProcess& prcTFTP)
-    : m_kmod(kmod), m_prompter(prompter), m_prcDHCP(prcDHCP), m_prcTFTP(prcTFTP) {
+    : m_kmod(kmod), m_prompter(prompter), m_prcDHCP(prcDHCP), m_prcTFTP(prcTFTP),
+      m_buttons(kmod.state().dhcpButtons), m_bootStatus(kmod.state().bootLabels) {
   processEvents = [] { QCoreApplication::processEvents(); };
   sleepMs = [](int ms) { QThread::msleep(ms); };
   killTask = [this](const QString& program) { m_kmod.doKillTask(program); };

@@ -1,6 +1,6 @@
-// The DHCP and network boot buttons of the main window as plain state: btnDHCPClick and
-// btnPXEClick start and stop ovl_dhcp.exe (written into the console's run folder with its INI) and
-// ovl_tftpd.exe (from the console folder), and keep the captions, Tags and Enabled flags.
+// The DHCP and network boot buttons of the main window: btnDHCPClick and btnPXEClick start and
+// stop ovl_dhcp.exe (written into the console's run folder with its INI) and ovl_tftpd.exe (from
+// the console folder), and keep the buttons' captions, Tags and Enabled flags in the console state.
 #pragma once
 
 #include <QByteArray>
@@ -9,24 +9,13 @@
 #include <functional>
 
 #include "console/core/boot_status.h"
+#include "console/core/console_state.h"
 #include "console/core/dhcp_child_process.h"
 #include "console/core/dhcp_ini.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
 
 namespace console {
-
-struct ButtonState {
-  QString caption = QStringLiteral("Aktifkan");
-  int tag = 0;
-  bool enabled = false;  // disabled at design time
-};
-
-struct DhcpButtons {
-  ButtonState btnDHCP;
-  ButtonState btnPXE;
-  bool btnSetDHCPEnabled = true;
-};
 
 class DhcpControl {
  public:
@@ -55,7 +44,9 @@ class DhcpControl {
   void btnDHCPClick();
   void btnPXEClick();
 
+  // The console state's DhcpButtons (TKMod::state().dhcpButtons).
   const DhcpButtons& buttons() const { return m_buttons; }
+  // Counts into the console state's bootLabels.
   BootStatus& bootStatus() { return m_bootStatus; }
 
  private:
@@ -68,7 +59,7 @@ class DhcpControl {
   std::function<QByteArray()> m_programBytes;
   quint64 m_windowHandle = 0;
   DhcpSettings m_settings;
-  DhcpButtons m_buttons;
+  DhcpButtons& m_buttons;
   BootStatus m_bootStatus;
 };
 

@@ -30,7 +30,6 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
   m_cacheCount = 0;
   m_cacheBytes = 0;
   tmrJTW.setInterval(kTimerMs);
-  tmrJTW.setProperty("Tag", 0);
   connect(&tmrJTW, &QTimer::timeout, this, &TjtwMod::tmrJTWTimer);
   m_shown.table = m_slots;
   tmrJTW.start();
@@ -50,7 +49,10 @@ QString TjtwMod::serverConfigPath() const { return m_kmod.consoleFolder() + "jtw
 
 qint64 TjtwMod::now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
 
-std::string TjtwMod::serverHostPort() const { return (m_kmod.serverIP + ":" + m_kmod.serverPort).toStdString(); }
+std::string TjtwMod::serverHostPort() const {
+  const ConsoleState& state = m_kmod.state();
+  return (state.serverIP + ":" + state.serverPort).toStdString();
+}
 
 void TjtwMod::doLog(const QString& line) { m_kmod.doLog(line); }
 

@@ -59,7 +59,8 @@ class TjtwMod : public QObject {
 
   // The session timer. A tick takes what it reads of the window and of TKMod on the GUI thread,
   // does its work (files and requests) on a thread of its own, and hands its outcome back to the
-  // GUI thread, where the re-entry flag (the Tag) is cleared and tickEnded is emitted.
+  // GUI thread, where the re-entry flag (ConsoleState::jtwTickRunning) is cleared and tickEnded
+  // is emitted.
   QTimer tmrJTW;
   void tmrJTWTimer();
   bool tickRunning() const { return m_tickBusy; }

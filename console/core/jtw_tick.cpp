@@ -92,8 +92,9 @@ bool deleteSessionFile(const QString& path) {
 }  // namespace
 
 void TjtwMod::tmrJTWTimer() {
-  if (tmrJTW.property("Tag").toInt() == 1) return;
-  tmrJTW.setProperty("Tag", 1);
+  bool& running = m_kmod.state().jtwTickRunning;  // tmrJTW's Tag
+  if (running) return;
+  running = true;
   m_tickInput = {now(), m_box && m_box->isEnabled() && m_box->isChecked(), serverHostPort()};
   m_tickBusy = true;
   m_tickDone = false;
@@ -139,7 +140,7 @@ void TjtwMod::endTick() {
   m_shown.table = m_slots;
   m_shown.shownCacheCount = m_cacheCount;
   m_shown.shownCacheBytes = m_cacheBytes;
-  tmrJTW.setProperty("Tag", 0);
+  m_kmod.state().jtwTickRunning = false;
   emit tickEnded();
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "console/core/console_state.h"
+
 namespace console {
 
 class RunFolder;
@@ -28,9 +30,10 @@ class TKMod : public QObject {
   explicit TKMod(QObject* owner = nullptr);
   ~TKMod() override;
 
-  // Site exam server address and port (decimal text): the host of every console request.
-  QString serverIP;
-  QString serverPort = QStringLiteral("8416");
+  // What the console's controls show, and the site exam server's address and port (serverIP,
+  // serverPort): the handlers of the core change it, the windows show it.
+  ConsoleState& state() { return m_state; }
+  const ConsoleState& state() const { return m_state; }
   // One entry per console GET in progress, and how many may run at once.
   QStringList inFlight;
   qint32 maxInFlight = 30;
@@ -111,6 +114,7 @@ class TKMod : public QObject {
   // tmrInitTimer's steps; an error of one step leaves the later ones undone.
   void applyStartupSwitches(StartupTargets& window);
 
+  ConsoleState m_state;
   QString m_consoleFolder;
   QStringList m_arguments;
   StartupTargets* m_targets = nullptr;

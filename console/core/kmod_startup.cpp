@@ -13,7 +13,7 @@
 namespace console {
 
 void TKMod::DataModuleCreate() {
-  serverPort = QStringLiteral("8416");
+  m_state.serverPort = QStringLiteral("8416");
   inFlight.clear();
   maxInFlight = 30;
   m_arguments = QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
@@ -69,9 +69,9 @@ void TKMod::applyStartupSwitches(StartupTargets& window) {
   const QStringList local = localList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                                 .join('\n')
                                 .split('\n', Qt::SkipEmptyParts);
-  if (!local.isEmpty()) serverIP = local.first();
+  if (!local.isEmpty()) m_state.serverIP = local.first();
 
-  if (getParamValues(QStringLiteral("--server"), values) && !values.isEmpty()) serverIP = values[0];
+  if (getParamValues(QStringLiteral("--server"), values) && !values.isEmpty()) m_state.serverIP = values[0];
 
   if (getParamValues(QStringLiteral("--autojt"), values)) window.switchAutoRelayOn();
 
@@ -89,7 +89,7 @@ void TKMod::applyStartupSwitches(StartupTargets& window) {
   qint64 number = 0;
   if (getParamValues(QStringLiteral("--port"), values) && !values.isEmpty() &&
       readWholeNumber(values[0], number))
-    serverPort = QString::number(number);
+    m_state.serverPort = QString::number(number);
 
   if (getParamValues(QStringLiteral("--jtweb"), values)) {
     const bool hasPort = !values.isEmpty() && readWholeNumber(values[0], number);

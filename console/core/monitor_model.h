@@ -13,7 +13,7 @@
 
 namespace console {
 
-// Where the monitor reads from: the slot table, and the main window's and KMod's values.
+// Where the monitor reads from: the slot table and the console state's values.
 struct MonitorSources {
   const JtwSlotView* table = nullptr;  // the slot table and cache counters
   std::function<QString()> serverIP;
@@ -24,6 +24,7 @@ struct MonitorSources {
   std::function<QString(qint64)> sizeStr;  // KMod.getSizeStr
   std::function<void(const QString&)> log;  // KMod.doLog
   std::function<QDateTime()> now;
+  bool* refreshRunning = nullptr;  // the refresh's re-entry flag (ConsoleState::monitorRefreshRunning)
 };
 
 // The moments from which a session counts as idle 5 and 10 minutes, taken once per refresh:

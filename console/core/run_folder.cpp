@@ -57,29 +57,29 @@ RunFolder::~RunFolder() {
   std::filesystem::remove_all(m_path.toStdString(), ignored);  // removes links, never follows them
 }
 
-QString RunFolder::writeFile(const QString& name, const QByteArray& content, bool program) {
+QString RunFolder::write(const QString& name, const QByteArray& content, unsigned mode) {
   const std::string file = name.toStdString();
   if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
     throw std::runtime_error("not a file name: " + file);
+  const std::string path = (m_path + name).toStdString();
   // Removed first: the old program may still be mapped by a process that is ending.
-  if (::unlinkat(m_fd, file.c_str(), 0) != 0 && errno != ENOENT) throw failure("cannot replace " + file);
-  const int fd = ::openat(m_fd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          program ? 0700 : 0600);
-  if (fd < 0) throw failure("cannot create " + file + " in the run folder");
+  if (::unlinkat(m_fd, file.c_str(), 0) != 0 && errno != ENOENT) throw failure("cannot replace " + path);
+  const int fd = ::openat(m_fd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) throw failure("cannot create " + path);
   const char* data = content.constData();
   qsizetype left = content.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      const std::runtime_error error = failure("cannot write " + file);
+      const std::runtime_error error = failure("cannot write " + path);
       ::close(fd);
       throw error;
     }
     data += written;
     left -= written;
   }
-  if (::close(fd) != 0) throw failure("cannot write " + file);
+  if (::close(fd) != 0) throw failure("cannot write " + path);
   return m_path + name;
 }
 

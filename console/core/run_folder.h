@@ -22,14 +22,16 @@ class RunFolder {
 
   // Writes `content` as the new file `name` in this folder, replacing an earlier one of that
   // name, and returns its full path. The file is created afresh (never an existing file or the
-  // target of a link written into) with mode 0600, or 0700 for a program, which gets its run bit
-  // this way. Throws std::runtime_error when it cannot be written whole.
-  QString writeFile(const QString& name, const QByteArray& content, bool program = false);
+  // target of a link written into) with mode 0600. Throws std::runtime_error, naming the path,
+  // when it cannot be written whole.
+  QString writeFile(const QString& name, const QByteArray& content) { return write(name, content, 0600); }
   // The one routine that writes a program the console carries (the address agent, the DHCP
-  // server): with its run bit.
-  QString writeProgram(const QString& name, const QByteArray& content) { return writeFile(name, content, true); }
+  // server): as writeFile, with mode 0700, so that it gets its run bit as it is made.
+  QString writeProgram(const QString& name, const QByteArray& content) { return write(name, content, 0700); }
 
  private:
+  QString write(const QString& name, const QByteArray& content, unsigned mode);
+
   QString m_path;
   int m_fd = -1;  // the folder itself, so that names are resolved in it and nowhere else
 };

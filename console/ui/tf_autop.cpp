@@ -101,8 +101,7 @@ void TF_AutoP::sbSimpanClick() {
     m_prompter.showError(kAutoPErrorCaption, checked.error);
     return;
   }
-  m_host.setServerIP(checked.address);
-  m_host.enableAutoP();
+  m_host.addressChosen(checked.address);
   accept();
 }
 

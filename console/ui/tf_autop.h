@@ -16,13 +16,13 @@ namespace console {
 
 class Prompter;
 
-// What the dialog reads and writes of the main window and KMod.
+// What the dialog reads of the console state and whom it tells the address chosen.
 struct AutoPHost {
-  std::function<QString()> serverIP;                    // KMod.serverIP
-  std::function<void(const QString&)> setServerIP;
-  std::function<void()> enableAutoP;                    // F_Utama.cbxAutoP.Enabled := true
+  std::function<QString()> serverIP;                    // the site exam server address
+  // Simpan with a valid address: it becomes the server address and cbxAutoP may be switched on.
+  std::function<void(const QString&)> addressChosen;
   QString confPath;                                     // the settings file, for sbConfClick
-  std::function<bool()> p80Checked;                     // F_Utama.cbxP80, for sbConfClick
+  std::function<bool()> p80Checked;                     // cbxP80, for sbConfClick
 };
 
 class TF_AutoP : public CentredDialog {
@@ -33,7 +33,7 @@ class TF_AutoP : public CentredDialog {
   TF_AutoP(AutoPHost host, Prompter& prompter, QWidget* owner);
 
   // The address choices from the address list (one a line) and the current address preselected:
-  // found among them in mode 0, otherwise typed in relay mode; none when KMod.serverIP is empty.
+  // found among them in mode 0, otherwise typed in relay mode; none when the server address is empty.
   void setIPList(const QString& list);
 
   void cbServerChange();

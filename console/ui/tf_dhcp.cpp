@@ -1,7 +1,6 @@
 // The DHCP settings dialog: controls, class defaults and the settings check.
 #include "console/ui/tf_dhcp.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -48,14 +47,8 @@ TF_DHCP::TF_DHCP(Prompter& prompter, QWidget* owner)
   connect(m_sbSimpan, &QToolButton::clicked, this, &TF_DHCP::sbSimpanClick);
 }
 
-void TF_DHCP::setMainButtons(QAbstractButton* btnDHCP, QAbstractButton* btnPXE) {
-  m_btnDHCP = btnDHCP;
-  m_btnPXE = btnPXE;
-}
-
 void TF_DHCP::enableMainButtons(bool on) {
-  if (m_btnDHCP) m_btnDHCP->setEnabled(on);
-  if (m_btnPXE) m_btnPXE->setEnabled(on);
+  if (m_enableServerButtons) m_enableServerButtons(on);
 }
 
 void TF_DHCP::setIPList(const QString& text) {

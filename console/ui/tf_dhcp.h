@@ -2,12 +2,11 @@
 // range (addrList) that unlocks the main window's DHCP and network boot buttons.
 #pragma once
 
-#include <QPointer>
+#include <functional>
 
 #include "console/core/dhcp_range.h"
 #include "console/ui/dialog_placement.h"
 
-class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -22,8 +21,9 @@ class TF_DHCP : public CentredDialog {
  public:
   TF_DHCP(Prompter& prompter, QWidget* owner);
 
-  // The main window's btnDHCP and btnPXE, which validate disables and enables.
-  void setMainButtons(QAbstractButton* btnDHCP, QAbstractButton* btnPXE);
+  // What validate does to the main window's btnDHCP and btnPXE: locks both when it starts and
+  // unlocks them when the settings are valid. The main window passes it to the console state.
+  void setServerButtonsSwitch(std::function<void(bool)> enable) { m_enableServerButtons = std::move(enable); }
 
   // Replaces the address choices by the lines of `text`; the chosen one stays chosen when present.
   void setIPList(const QString& text);
@@ -47,8 +47,7 @@ class TF_DHCP : public CentredDialog {
   QLineEdit* m_edNetwork;
   QLineEdit* m_edCIDR;
   QToolButton* m_sbSimpan;
-  QPointer<QAbstractButton> m_btnDHCP;
-  QPointer<QAbstractButton> m_btnPXE;
+  std::function<void(bool)> m_enableServerButtons;
   AddrList m_addrList;
 };
 

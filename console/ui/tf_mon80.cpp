@@ -13,6 +13,7 @@
 
 #include <array>
 #include <exception>
+#include <stdexcept>
 
 #include "console/ui/pictures.h"
 #include "console/ui/tf_mon80_flow.h"
@@ -27,7 +28,6 @@ constexpr int kTileHeight = 83;
 constexpr int kLabelLeft = 3;
 constexpr int kIconLeft = kTileWidth - 67;
 constexpr std::array<int, 6> kTimerPeriodsMs{0, 5000, 10000, 30000, 60000, 300000};
-const char* const kTag = "tag";  // the refresh button's re-entry flag
 
 template <typename Label = QLabel>
 Label* makeKeyedLabel(QWidget* tile, const char* key) {
@@ -56,6 +56,7 @@ void setIconIfChanged(QWidget* widget, int icon) {
 
 TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
     : QWidget(parent, Qt::Window), m_sources(std::move(sources)) {
+  if (!m_sources.refreshRunning) throw std::invalid_argument("the monitor needs the state's refresh flag");
   setObjectName(QStringLiteral("F_Mon80"));
   setWindowTitle(QStringLiteral("Pengawasan Ovela Pelaksana"));
   resize(582, 409);
@@ -120,7 +121,6 @@ TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
   m_sbRefresh->setObjectName(QStringLiteral("sbRefresh"));
   m_sbRefresh->setText(QStringLiteral("Perbarui"));
   m_sbRefresh->setGeometry(160, 376, 103, 29);
-  m_sbRefresh->setProperty(kTag, 0);  // the refresh's re-entry flag
 
   m_tmrMon = new QTimer(this);
   m_tmrMon->setObjectName(QStringLiteral("tmrMon"));
@@ -173,8 +173,9 @@ void TF_Mon80::cbxTimerChange() {
 }
 
 void TF_Mon80::sbRefreshClick() {
-  if (m_sbRefresh->property(kTag).toInt() > 0) return;
-  m_sbRefresh->setProperty(kTag, 1);
+  bool& running = *m_sources.refreshRunning;  // the refresh button's Tag
+  if (running) return;
+  running = true;
   try {
     const IdleLimits limits(m_sources.now());
     int active = 0;
@@ -186,7 +187,7 @@ void TF_Mon80::sbRefreshClick() {
   } catch (...) {
     m_sources.log(QStringLiteral("sbRefresh Exception: unknown error"));
   }
-  m_sbRefresh->setProperty(kTag, 0);
+  running = false;
 }
 
 void TF_Mon80::refreshTiles(int& active, const IdleLimits& limits) {

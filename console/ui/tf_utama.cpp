@@ -110,7 +110,6 @@ void TF_Utama::buildWindow() {
 
   m_cbxDebug = new QCheckBox(QStringLiteral("Kirim informasi debug"), this);
   m_cbxDebug->setObjectName("cbxDebug");
-  m_cbxDebug->setProperty("Tag", 0);
   m_cbxDebug->setVisible(false);
 
   auto* foot = new QHBoxLayout;
@@ -128,15 +127,26 @@ void TF_Utama::buildWindow() {
   layout->addWidget(footHolder);
 
   connect(m_cbMenu, &QComboBox::currentIndexChanged, this, &TF_Utama::cbMenuChange);
-  connect(m_cbxDebug, &QCheckBox::toggled, this, [this](bool on) { m_debug.setEnabled(on); });
+  connect(m_cbxDebug, &QCheckBox::toggled, this, [this](bool on) {
+    state().debug.checked = on;
+    m_debug.setEnabled(on);
+  });
   connect(m_btnSetDHCP, &QPushButton::clicked, this, &TF_Utama::btnSetDHCPClick);
   connect(m_btnDHCP, &QPushButton::clicked, this, [this] { reportingErrors(&TF_Utama::btnDHCPClick); });
   connect(m_btnStartVBox, &QPushButton::clicked, this, &TF_Utama::btnStartVBoxClick);
   connect(m_btnPXE, &QPushButton::clicked, this, [this] { reportingErrors(&TF_Utama::btnPXEClick); });
   connect(m_btnSetAutoP, &QPushButton::clicked, this, &TF_Utama::btnSetAutoPClick);
   connect(m_btnJtMon, &QPushButton::clicked, this, &TF_Utama::btnJtMonClick);
-  connect(m_cbxAutoP, &QCheckBox::toggled, this, &TF_Utama::cbxAutoPChange);
-  connect(m_cbxP80, &QCheckBox::toggled, this, &TF_Utama::cbxP80Change);
+  // A change of a check box is the operator's input: it goes into the console state before the
+  // handler runs.
+  connect(m_cbxAutoP, &QCheckBox::toggled, this, [this](bool on) {
+    state().autoP.cbxAutoPChecked = on;
+    cbxAutoPChange();
+  });
+  connect(m_cbxP80, &QCheckBox::toggled, this, [this](bool on) {
+    state().webExecutor.checked = on;
+    cbxP80Change();
+  });
 }
 
 QWidget* TF_Utama::buildInformationPage() {
@@ -171,18 +181,15 @@ QWidget* TF_Utama::buildManagementPage() {
   m_btnSetDHCP = button("btnSetDHCP", QStringLiteral("Pengaturan"), page);
   m_btnDHCP = button("btnDHCP", QStringLiteral("Aktifkan"), page);
   m_btnDHCP->setEnabled(false);
-  m_btnDHCP->setProperty("Tag", 0);
   m_btnStartVBox = button("btnStartVBox", QStringLiteral("Jalankan"), page);
   m_btnPXE = button("btnPXE", QStringLiteral("Aktifkan"), page);
   m_btnPXE->setEnabled(false);
-  m_btnPXE->setProperty("Tag", 0);
   m_btnSetAutoP = button("btnSetAutoP", QStringLiteral("Pengaturan"), page);
   m_btnJtMon = button("btnJtMon", QStringLiteral("Pengawasan"), page);
   m_cbxAutoP = new QCheckBox(QStringLiteral("Auto Pelaksana"), page);
   m_cbxAutoP->setObjectName("cbxAutoP");
   m_cbxP80 = new QCheckBox(QStringLiteral("Pelaksana Web"), page);
   m_cbxP80->setObjectName("cbxP80");
-  m_cbxP80->setProperty("Tag", 80);  // the web server port
 
   auto* dhcp = new QHBoxLayout;
   dhcp->addWidget(m_btnSetDHCP);
@@ -191,15 +198,15 @@ QWidget* TF_Utama::buildManagementPage() {
   vbox->addWidget(m_btnStartVBox);
   vbox->addStretch(1);
   auto* pxe = new QGridLayout;
-  auto* lblPXEPing = valueLabel("lblPXEPing", page);
-  auto* lblPXEOK = valueLabel("lblPXEOK", page);
-  auto* lblPXEErr = valueLabel("lblPXEErr", page);
-  QPalette red = lblPXEErr->palette();
+  m_lblPXEPing = valueLabel("lblPXEPing", page);
+  m_lblPXEOK = valueLabel("lblPXEOK", page);
+  m_lblPXEErr = valueLabel("lblPXEErr", page);
+  QPalette red = m_lblPXEErr->palette();
   red.setColor(QPalette::WindowText, Qt::red);
-  lblPXEErr->setPalette(red);
-  pxe->addWidget(lblPXEPing, 0, 0, 1, 2);
-  pxe->addWidget(lblPXEOK, 1, 0);
-  pxe->addWidget(lblPXEErr, 1, 1);
+  m_lblPXEErr->setPalette(red);
+  pxe->addWidget(m_lblPXEPing, 0, 0, 1, 2);
+  pxe->addWidget(m_lblPXEOK, 1, 0);
+  pxe->addWidget(m_lblPXEErr, 1, 1);
   pxe->addWidget(m_btnPXE, 2, 0, 1, 2);
   auto* autoP = new QGridLayout;
   m_lblAutoPPing = valueLabel("lblAutoPPing", page);

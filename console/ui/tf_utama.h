@@ -25,6 +25,7 @@ class QTextBrowser;
 namespace console {
 
 class ChildProcess;
+struct ConsoleState;
 class DhcpControl;
 class IpcServer;
 class MessageEndpoint;
@@ -53,6 +54,9 @@ class TF_Utama : public QWidget, public StartupTargets {
 
   TKMod* KMod = nullptr;
   TF_DHCP* F_DHCP = nullptr;
+
+  // What the window's controls show (KMod's console state); the window keeps no state of its own.
+  ConsoleState& state();
 
   // The window that btnJtMonClick shows (F_Mon80).
   void setMonitorWindow(QWidget* monitor) { m_monitor = monitor; }
@@ -118,8 +122,11 @@ class TF_Utama : public QWidget, public StartupTargets {
   // Runs a handler that catches no error and shows its error in a box: no exception may leave
   // a Qt slot or event handler.
   void reportingErrors(void (TF_Utama::*handler)());
+  // Each shows its part of the console state on the controls.
   void showDhcpState();
   void showBootLabels();
+  void showAutoP();
+  void showDebugSwitch();
   std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them
   std::unique_ptr<DhcpControl> m_dhcp;
 
@@ -149,11 +156,14 @@ class TF_Utama : public QWidget, public StartupTargets {
   QPushButton* m_btnJtMon = nullptr;
   QCheckBox* m_cbxAutoP = nullptr;
   QCheckBox* m_cbxP80 = nullptr;
+  QLabel* m_lblPXEPing = nullptr;
+  QLabel* m_lblPXEOK = nullptr;
+  QLabel* m_lblPXEErr = nullptr;
   QTextBrowser* m_ackBox = nullptr;
 
   // The web executor and discovery responder wiring.
   Prompter& activePrompter();
-  std::unique_ptr<WebExecutorBox> m_p80Box;  // cbxP80 as the web executor module sees it
+  std::unique_ptr<WebExecutorBox> m_p80Box;  // cbxP80's state as the web executor module sees it
   AutoSrvSwitch m_autoSrv;
   QLabel* m_lblAutoPPing = nullptr;
   bool m_endingOnSignal = false;

@@ -40,10 +40,12 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
       m_prompter(prompter),
       m_settings(settings),
       m_autoSrv([this](const QString& serverIP) {
-        return new TTrdAutoSrv(serverIP, [this](const QString& remoteIP) { m_lblAutoPPing->setText(remoteIP); });
+        return new TTrdAutoSrv(serverIP, [this](const QString& remoteIP) {
+          state().autoP.lblAutoPPing = remoteIP;
+          showAutoP();
+        });
       }) {
   buildWindow();
-  m_p80Box = std::make_unique<CheckBoxWebExecutor>(m_cbxP80);
   FormCreate();
 }
 
@@ -65,6 +67,7 @@ void TF_Utama::FormCreate() {
   cbMenuChange();
 
   KMod = new TKMod(this);
+  m_p80Box = std::make_unique<CheckBoxWebExecutor>(state().webExecutor, m_cbxP80);
   KMod->jtwMod->setWebExecutorBox(m_p80Box.get());
   KMod->setStartupTargets(this);
   if (!m_settings.useCommandLine) KMod->setArguments(m_settings.arguments);
@@ -77,15 +80,19 @@ void TF_Utama::FormCreate() {
   // OVL_QUILL_DEBUG set: the debug box shown and ticked from the start, as three right clicks on
   // the menu and a tick would leave it, for unattended runs watched through the debug viewer.
   if (qEnvironmentVariableIsSet("OVL_QUILL_DEBUG")) {
-    m_cbxDebug->setVisible(true);
+    state().debug.shown = true;
+    showDebugSwitch();
     m_cbxDebug->setChecked(true);
   }
 
   KMod->doKillTask(QStringLiteral("ovl_dhcp.exe"));
 
   F_DHCP = new TF_DHCP(m_prompter, this);
-  F_DHCP->setMainButtons(m_btnDHCP, m_btnPXE);
   createDhcpControl();
+  F_DHCP->setServerButtonsSwitch([this](bool enabled) {
+    m_dhcp->setServerButtonsEnabled(enabled);
+    showDhcpState();
+  });
   // The private run folder of the agent and the DHCP server; a failure shows when they are written.
   try {
     KMod->runFolder();
@@ -118,8 +125,7 @@ void TF_Utama::fillInformationTiles() {
   if (isLowMemory(memory)) paintRed(m_lblRAM);
   m_lblRAM->setText(KMod->getSizeStr(memory));
   // Here the OS's own name stands where the Windows table's name would.
-  m_lblOS->setText(osName());
-  m_lblOS->setText(m_lblOS->text() + ' ' + osBuild());
+  m_lblOS->setText(osName() + ' ' + osBuild());
 }
 
 void TF_Utama::probeVirtualBox() {
@@ -160,6 +166,8 @@ void TF_Utama::openMessageEndpoint() {
   m_endpoint = new MessageEndpoint(
       std::move(window), [this](const platform::winmsg::CopyData& message) { utamaWndProc(message); }, this);
 }
+
+ConsoleState& TF_Utama::state() { return KMod->state(); }
 
 platform::winmsg::Handle TF_Utama::mainWindowHandle() const {
   return m_endpoint ? m_endpoint->handle() : 0;

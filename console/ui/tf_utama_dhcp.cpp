@@ -18,7 +18,6 @@ namespace {
 
 void showButton(QPushButton* button, const ButtonState& state) {
   button->setText(state.caption);
-  button->setProperty("Tag", state.tag);
   button->setEnabled(state.enabled);
 }
 
@@ -59,10 +58,10 @@ void TF_Utama::showDhcpState() {
 }
 
 void TF_Utama::showBootLabels() {
-  const BootLabels& labels = m_dhcp->bootStatus().labels();
-  findChild<QLabel*>(QStringLiteral("lblPXEOK"))->setText(labels.lblPXEOK);
-  findChild<QLabel*>(QStringLiteral("lblPXEErr"))->setText(labels.lblPXEErr);
-  findChild<QLabel*>(QStringLiteral("lblPXEPing"))->setText(labels.lblPXEPing);
+  const BootLabels& labels = state().bootLabels;
+  m_lblPXEOK->setText(labels.lblPXEOK);
+  m_lblPXEErr->setText(labels.lblPXEErr);
+  m_lblPXEPing->setText(labels.lblPXEPing);
   // The labels on the debug log too, so that a run nobody watches can be followed.
   sendDebug(QStringLiteral("Quill PXE OK=%1 Err=%2 Ping=%3")
                 .arg(labels.lblPXEOK, labels.lblPXEErr, labels.lblPXEPing));

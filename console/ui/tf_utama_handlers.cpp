@@ -57,10 +57,14 @@ bool TF_Utama::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Utama::cbMenuMouseUp(Qt::MouseButton button) {
-  if (button != Qt::RightButton || !m_cbxDebug->isHidden()) return;
-  const int count = m_cbxDebug->property("Tag").toInt() + 1;
-  m_cbxDebug->setProperty("Tag", count);
-  if (count >= 3) m_cbxDebug->setVisible(true);
+  countDebugRelease(state().debug, button == Qt::RightButton);
+  showDebugSwitch();
+}
+
+void TF_Utama::showDebugSwitch() {
+  const DebugControls& debug = state().debug;
+  if (debug.shown) m_cbxDebug->setVisible(true);  // never hidden again
+  m_cbxDebug->setChecked(debug.checked);
 }
 
 void TF_Utama::btnStartVBoxClick() {
@@ -89,11 +93,11 @@ void TF_Utama::btnSetDHCPClick() {
 }
 
 bool TF_Utama::FormCloseQuery() {
-  if (!m_cbxP80->isChecked()) return true;
+  if (!state().webExecutor.checked) return true;
   if (!activePrompter().confirm(QStringLiteral("Ovela Quill"),
                           QStringLiteral("Pelaksana Web sedang aktif, Anda yakin ingin menutup Ovela Quill?")))
     return false;
-  m_cbxP80->setChecked(false);  // runs cbxP80Change, which asks its own question
+  m_p80Box->setChecked(false);  // runs cbxP80Change, which asks its own question
   return true;
 }
 
@@ -101,10 +105,10 @@ void TF_Utama::FormClose() {
   sendDebug(QStringLiteral("FormClose"));
   if (m_srvIPC && m_srvIPC->active()) m_srvIPC->stopServer();
   // Switching auto-relay off is what tells the discovery thread to terminate.
-  if (m_cbxAutoP->isChecked()) m_cbxAutoP->setChecked(false);
+  if (state().autoP.cbxAutoPChecked) m_cbxAutoP->setChecked(false);
   m_autoSrv.stopForClose();  // the program ends next: no responder may outlive it
-  if (m_btnDHCP->property("Tag").toInt() == 1) reportingErrors(&TF_Utama::btnDHCPClick);
-  if (m_btnPXE->property("Tag").toInt() == 1) reportingErrors(&TF_Utama::btnPXEClick);
+  if (state().dhcpButtons.btnDHCP.tag == 1) reportingErrors(&TF_Utama::btnDHCPClick);
+  if (state().dhcpButtons.btnPXE.tag == 1) reportingErrors(&TF_Utama::btnPXEClick);
 }
 
 void TF_Utama::closeOnSignal() {
@@ -131,8 +135,9 @@ void TF_Utama::closeEvent(QCloseEvent* event) {
 // Start-up switches: each acts through the control that owns its target.
 
 void TF_Utama::switchAutoRelayOn() {
-  m_cbxAutoP->setEnabled(true);
-  m_cbxAutoP->setChecked(true);
+  state().autoP.cbxAutoPEnabled = true;
+  showAutoP();
+  m_cbxAutoP->setChecked(true);  // runs cbxAutoPChange
 }
 
 QString TF_Utama::prepareDhcp(const QString& localList, const QStringList& values) {
@@ -151,24 +156,32 @@ QString TF_Utama::prepareDhcp(const QString& localList, const QStringList& value
 }
 
 void TF_Utama::switchWebExecutorOn(const int* port) {
-  if (port) m_cbxP80->setProperty("Tag", *port);
-  m_cbxP80->setChecked(true);
+  if (port) state().webExecutor.port = *port;
+  m_p80Box->setChecked(true);
 }
 
 void TF_Utama::cbxAutoPChange() {
-  AutoPControls controls{m_cbxAutoP->isEnabled(), m_cbxAutoP->isChecked(), m_btnSetAutoP->isEnabled(),
-                         m_lblAutoPPing->text()};
-  m_autoSrv.cbxAutoPChange(controls, KMod->serverIP);
-  m_cbxAutoP->setEnabled(controls.cbxAutoPEnabled);
-  m_btnSetAutoP->setEnabled(controls.btnSetAutoPEnabled);
-  m_lblAutoPPing->setText(controls.lblAutoPPing);
+  m_autoSrv.cbxAutoPChange(state().autoP, state().serverIP);
+  showAutoP();
+}
+
+void TF_Utama::showAutoP() {
+  const AutoPControls& autoP = state().autoP;
+  const QSignalBlocker quiet(m_cbxAutoP);  // showing is no change of the operator's
+  m_cbxAutoP->setChecked(autoP.cbxAutoPChecked);
+  m_cbxAutoP->setEnabled(autoP.cbxAutoPEnabled);
+  m_btnSetAutoP->setEnabled(autoP.btnSetAutoPEnabled);
+  m_lblAutoPPing->setText(autoP.lblAutoPPing);
 }
 
 void TF_Utama::btnSetAutoPClick() {
   // The dialog edits the settings file that the web executor reads when it starts.
-  AutoPHost host{[this] { return KMod->serverIP; }, [this](const QString& ip) { KMod->serverIP = ip; },
-                 [this] { m_cbxAutoP->setEnabled(true); }, KMod->jtwMod->settingsPath(),
-                 [this] { return m_cbxP80->isChecked(); }};
+  AutoPHost host{[this] { return state().serverIP; },
+                 [this](const QString& address) {
+                   takeAutoRelayAddress(state(), address);
+                   showAutoP();
+                 },
+                 KMod->jtwMod->settingsPath(), [this] { return state().webExecutor.checked; }};
   auto* dialog = new TF_AutoP(std::move(host), m_prompter, this);  // frees itself when closed
   dialog->setIPList(getLocalIPList());
   dialog->exec();

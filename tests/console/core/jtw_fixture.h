@@ -40,8 +40,8 @@ class JtwTest : public common::testing::LogCapture {
     ASSERT_EQ(testsupport::httpRequest(s_sim->port(), "POST", "/_sim/reset").status, 200);
     m_root = std::make_unique<testsupport::TempWebRoot>();
     m_kmod.setConsoleFolder(QString::fromStdString(m_root->consoleFolder()) + "/");
-    m_kmod.serverIP = "127.0.0.1";
-    m_kmod.serverPort = QString::number(s_sim->port());
+    m_kmod.state().serverIP = "127.0.0.1";
+    m_kmod.state().serverPort = QString::number(s_sim->port());
     m_kmod.setBatchTiming(50, 100);
     m_jtw = std::make_unique<console::TjtwMod>(m_kmod);
     m_jtw->tmrJTW.stop();

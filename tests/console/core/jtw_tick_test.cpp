@@ -208,7 +208,7 @@ TEST_F(JtwTick, IdleFilesThatAreNotRunningExamsOrNotSessionsAreDeletedWithoutARe
     EXPECT_FALSE(exists(m_root->sessionPath(idle)));
     EXPECT_TRUE(exists(m_root->sessionPath(active)));
     EXPECT_EQ(logged("Quill jtwTimer error processing " + std::string(idle)), c.errorLine);
-    EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+    EXPECT_FALSE(m_kmod.state().jtwTickRunning);
   }
   EXPECT_TRUE(requests("C2").empty());
 }
@@ -395,7 +395,7 @@ TEST_F(JtwTick, AnErrorEndsTheTickAfterSettlingTheFileAtHand) {
     EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));  // settled before the tick ended
     EXPECT_TRUE(exists(m_root->sessionPath(kIdB)));   // not reached
     EXPECT_EQ(m_jtw->getJTWStt(gone), 101);           // the sweep did not run
-    EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+    EXPECT_FALSE(m_kmod.state().jtwTickRunning);
     EXPECT_TRUE(logged("Exception"));
     EXPECT_TRUE(requests("C2").empty());
 
@@ -409,10 +409,10 @@ TEST_F(JtwTick, ATickThatFindsTheFlagSetDoesNothing) {
   const std::string cached = m_root->webRoot() + "/tmp/jtcache/old.png";
   testsupport::writeFile(cached, "x");
   setAge(cached, 8000);
-  m_jtw->tmrJTW.setProperty("Tag", 1);
+  m_kmod.state().jtwTickRunning = true;
   tick();
   EXPECT_TRUE(exists(cached));
-  m_jtw->tmrJTW.setProperty("Tag", 0);
+  m_kmod.state().jtwTickRunning = false;
   tick();
   EXPECT_FALSE(exists(cached));
 }
@@ -480,7 +480,7 @@ TEST_F(JtwTick, AnIdleExamWhoseUploadCannotBeBuiltIsKeptBeforeItsFileGoes) {
   tick();
   EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
   EXPECT_TRUE(logged("answers not kept, session file left"));
-  EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+  EXPECT_FALSE(m_kmod.state().jtwTickRunning);
 
   std::remove(unsent.c_str());
   tick();
@@ -527,7 +527,7 @@ TEST_F(JtwTick, AnOverlongReplyToAnAutoSaveIsAFailedTry) {
   const std::string body(common::kUploadReplyLimit + 1, 'x');
   const std::string overlong = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   common::testing::TestHttpServer server({overlong, overlong, overlong});
-  m_kmod.serverPort = QString::number(server.port());
+  m_kmod.state().serverPort = QString::number(server.port());
   writeSession(kIdA, 120, 950);
   tick();
   EXPECT_EQ(server.requests().size(), 3u);
@@ -541,7 +541,7 @@ TEST_F(JtwTick, AnOverlongReplyToAnAutoSaveIsAFailedTry) {
 // ends the wait at once with the session file kept for a later run.
 TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
   common::testing::TestHttpServer silent({""});
-  m_kmod.serverPort = QString::number(silent.port());
+  m_kmod.state().serverPort = QString::number(silent.port());
   writeSession(kIdA, 120, 950);
 
   const quint16 discoveryPort = console::testing::freeUdpPort();
@@ -576,7 +576,7 @@ TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
     EXPECT_LT(clock.elapsed(), 200);
 
     m_jtw->tmrJTWTimer();  // the flag is set: no second tick
-    EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 1);
+    EXPECT_TRUE(m_kmod.state().jtwTickRunning);
   }
   EXPECT_EQ(shown.size(), 3);
   EXPECT_EQ(silent.requests().size(), 1u);
@@ -585,7 +585,7 @@ TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
   m_jtw->stopForClose();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_FALSE(m_jtw->tickRunning());
-  EXPECT_EQ(m_jtw->tmrJTW.property("Tag").toInt(), 0);
+  EXPECT_FALSE(m_kmod.state().jtwTickRunning);
   EXPECT_FALSE(m_jtw->tmrJTW.isActive());
   EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
   EXPECT_TRUE(keptFiles().isEmpty());

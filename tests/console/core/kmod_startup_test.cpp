@@ -45,8 +45,8 @@ TEST(GetParamValues, Table) {
 
 TEST(KModCreate, FieldsAndTimer) {
   console::TKMod kmod;
-  EXPECT_EQ(kmod.serverIP, "");
-  EXPECT_EQ(kmod.serverPort, "8416");
+  EXPECT_EQ(kmod.state().serverIP, "");
+  EXPECT_EQ(kmod.state().serverPort, "8416");
   EXPECT_TRUE(kmod.inFlight.isEmpty());
   EXPECT_EQ(kmod.maxInFlight, 30);
   EXPECT_FALSE(kmod.tmrInit.isActive());

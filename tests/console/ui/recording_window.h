@@ -41,20 +41,21 @@ class RecordingWindow : public TF_Utama {
 
   void btnDHCPClick() override { calls << "btnDHCPClick " + dhcpState(); }
   void btnPXEClick() override { calls << "btnPXEClick " + dhcpState(); }
+  // The check boxes' state as the handlers find it in the console state.
   void cbxAutoPChange() override {
-    auto* box = findChild<QCheckBox*>("cbxAutoP");
+    const AutoPControls& autoP = state().autoP;
     calls << QStringLiteral("cbxAutoPChange %1 enabled=%2 serverIP=%3")
-                 .arg(box->isChecked() ? "on" : "off")
-                 .arg(box->isEnabled())
-                 .arg(KMod->serverIP);
+                 .arg(autoP.cbxAutoPChecked ? "on" : "off")
+                 .arg(autoP.cbxAutoPEnabled)
+                 .arg(state().serverIP);
   }
   void cbxP80Change() override {
-    auto* box = findChild<QCheckBox*>("cbxP80");
+    const WebExecutorControls& p80 = state().webExecutor;
     calls << QStringLiteral("cbxP80Change %1 Tag=%2 server=%3:%4")
-                 .arg(box->isChecked() ? "on" : "off")
-                 .arg(box->property("Tag").toInt())
-                 .arg(KMod->serverIP, KMod->serverPort);
-    if (webExecutorAsksOnStop && !box->isChecked())
+                 .arg(p80.checked ? "on" : "off")
+                 .arg(p80.port)
+                 .arg(state().serverIP, state().serverPort);
+    if (webExecutorAsksOnStop && !p80.checked)
       m_prompter.confirm("Pelaksana Web", "Hentikan Pelaksana Web?");
   }
   void srvIPCMessage(const QString& message) override { calls << "srvIPCMessage " + message; }

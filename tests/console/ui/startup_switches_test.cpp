@@ -59,8 +59,8 @@ TEST(StartupSwitches, Table) {
     EXPECT_TRUE(window.KMod->tmrInit.isActive());
     window.KMod->tmrInitTimer();
     EXPECT_FALSE(window.KMod->tmrInit.isActive());
-    EXPECT_EQ(window.KMod->serverIP, c.serverIP);
-    EXPECT_EQ(window.KMod->serverPort, c.serverPort);
+    EXPECT_EQ(window.KMod->state().serverIP, c.serverIP);
+    EXPECT_EQ(window.KMod->state().serverPort, c.serverPort);
     EXPECT_EQ(window.calls, c.calls);
     QStringList boxes;
     for (const auto& box : prompter.asked) {
@@ -77,7 +77,7 @@ TEST(StartupSwitches, NoLocalAddressLeavesServerEmpty) {
   RecordingWindow window(prompter, console::testing::isolatedSettings({"--dhcp"}));
   window.fixedLocalList = QString();
   window.KMod->tmrInitTimer();
-  EXPECT_EQ(window.KMod->serverIP, "");
+  EXPECT_EQ(window.KMod->state().serverIP, "");
   ASSERT_EQ(prompter.asked.size(), 1u);  // nothing to choose: no server address
   EXPECT_EQ(prompter.asked[0].text, "Anda harus memilih IP Server");
   EXPECT_TRUE(window.calls.isEmpty());

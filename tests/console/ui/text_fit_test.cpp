@@ -65,7 +65,7 @@ TEST(TextsFit, DhcpDialog) {
 TEST(TextsFit, AutoRelayAndWebServerSettingsDialogs) {
   testing::ScriptedPrompter prompter;
   QString serverIP = kLongAddress;
-  AutoPHost host{[&] { return serverIP; }, [](const QString&) {}, [] {}, QString(), [] { return false; }};
+  AutoPHost host{[&] { return serverIP; }, [](const QString&) {}, QString(), [] { return false; }};
   TF_AutoP autoP(host, prompter, nullptr);
   autoP.setIPList(kLongAddress + QStringLiteral("\r\n10.0.0.2"));
   expectAllFit(autoP, "this computer");
@@ -84,7 +84,7 @@ struct MonitorFit : ::testing::Test {
   TF_Mon80 mon{MonitorSources{&table, [] { return kLongAddress; }, [] { return 65535; }, [] { return true; },
                               [] { return true; }, [] { return 65535; },
                               [this](qint64 bytes) { return kmod.getSizeStr(bytes); }, [](const QString&) {},
-                              [] { return kNow; }}};
+                              [] { return kNow; }, &kmod.state().monitorRefreshRunning}};
 };
 
 TEST_F(MonitorFit, GridTilesAndPeriods) {

@@ -28,8 +28,12 @@ struct AutoPDialog {
   QPointer<TF_AutoP> dialog;
 
   explicit AutoPDialog(const QString& startIP) : serverIP(startIP) {
-    AutoPHost host{[this] { return serverIP; }, [this](const QString& ip) { serverIP = ip; },
-                   [this] { ++autoPEnabled; }, QString(), [] { return false; }};
+    AutoPHost host{[this] { return serverIP; },
+                   [this](const QString& ip) {
+                     serverIP = ip;
+                     ++autoPEnabled;
+                   },
+                   QString(), [] { return false; }};
     dialog = new TF_AutoP(host, prompter, nullptr);
     dialog->setIPList(kLocalList);
   }

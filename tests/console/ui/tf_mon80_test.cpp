@@ -41,7 +41,8 @@ struct Monitor : ::testing::Test {
                               [] { return 80; },
                               [this](qint64 bytes) { return kmod.getSizeStr(bytes); },
                               [this](const QString& line) { log << line; },
-                              [] { return kNow; }}};
+                              [] { return kNow; },
+                              &kmod.state().monitorRefreshRunning}};
 
   QList<QFrame*> tiles() {
     QList<QFrame*> found;

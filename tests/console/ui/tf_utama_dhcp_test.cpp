@@ -70,13 +70,19 @@ class MainWindowDhcp : public testing::Test {
   static QPushButton* button(DhcpWindow& window, const char* name) { return window.findChild<QPushButton*>(name); }
   static QString label(DhcpWindow& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
 
-  // btnDHCP and btnPXE as "caption/Tag/enabled", then "set" when btnSetDHCP is enabled.
+  // btnDHCP and btnPXE as "caption/Tag/enabled", then "set" when btnSetDHCP is enabled: the
+  // captions and enabled flags as shown, the Tags from the console state.
   static std::string state(DhcpWindow& window) {
-    auto one = [&](const char* name) {
+    const console::DhcpButtons& kept = window.state().dhcpButtons;
+    auto one = [&](const char* name, const console::ButtonState& keptButton) {
       QPushButton* b = button(window, name);
-      return b->text().toStdString() + "/" + std::to_string(b->property("Tag").toInt()) + (b->isEnabled() ? "/on" : "/off");
+      EXPECT_EQ(b->text(), keptButton.caption) << name;
+      EXPECT_EQ(b->isEnabled(), keptButton.enabled) << name;
+      return b->text().toStdString() + "/" + std::to_string(keptButton.tag) + (b->isEnabled() ? "/on" : "/off");
     };
-    return one("btnDHCP") + " " + one("btnPXE") + (button(window, "btnSetDHCP")->isEnabled() ? " set" : " noset");
+    EXPECT_EQ(button(window, "btnSetDHCP")->isEnabled(), kept.btnSetDHCPEnabled);
+    return one("btnDHCP", kept.btnDHCP) + " " + one("btnPXE", kept.btnPXE) +
+           (button(window, "btnSetDHCP")->isEnabled() ? " set" : " noset");
   }
   // A file of the window's run folder (the one folder ovl4_quill-* below TEMP).
   QString runFile(const QString& name) {
@@ -246,11 +252,11 @@ TEST_F(MainWindowDhcp, StartupErrorEndsTheRunBeforeTheWebExecutor) {
   EXPECT_TRUE(prompter.asked[0].text.contains("ovl_dhcp.ini")) << prompter.asked[0].text.toStdString();
   EXPECT_EQ(prompter.asked[0].icon, console::PromptIcon::Error);
   EXPECT_FALSE(dhcp.alive);
-  EXPECT_EQ(window.KMod->serverIP, "127.0.0.1");  // --server comes before --dhcp, --port after it
-  EXPECT_EQ(window.KMod->serverPort, "8416");
+  EXPECT_EQ(window.KMod->state().serverIP, "127.0.0.1");  // --server comes before --dhcp, --port after it
+  EXPECT_EQ(window.KMod->state().serverPort, "8416");
   auto* cbxP80 = window.findChild<QCheckBox*>("cbxP80");
   EXPECT_FALSE(cbxP80->isChecked());
-  EXPECT_EQ(cbxP80->property("Tag").toInt(), 80);
+  EXPECT_EQ(window.state().webExecutor.port, 80);
   EXPECT_FALSE(siteServer.waitForNewConnection(500)) << "the site configuration was requested";
   EXPECT_FALSE(QFile::exists(window.KMod->consoleFolder() + "jtweb/tmp/jtsignal/srv.conf"));
 }

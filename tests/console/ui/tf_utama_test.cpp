@@ -53,7 +53,7 @@ TEST_F(MainWindow, DesignTimeStatesAfterStartUp) {
   EXPECT_EQ(console::programVersion(), "4.1.3.5");
   EXPECT_FALSE(window.findChild<QPushButton*>("btnDHCP")->isEnabled());
   EXPECT_FALSE(window.findChild<QPushButton*>("btnPXE")->isEnabled());
-  EXPECT_EQ(window.findChild<QCheckBox*>("cbxP80")->property("Tag").toInt(), 80);
+  EXPECT_EQ(window.state().webExecutor.port, 80);
   EXPECT_FALSE(window.findChild<QCheckBox*>("cbxP80")->isChecked());
   EXPECT_TRUE(window.findChild<QCheckBox*>("cbxDebug")->isHidden());
   EXPECT_EQ(window.findChild<QStackedWidget*>("pgControl")->currentIndex(), 0);
@@ -124,6 +124,29 @@ TEST_F(MainWindow, DialogsOpenCentredOnTheMainWindow) {
   EXPECT_EQ(seen, QStringList({"F_DHCP centred", "F_AutoP centred", "F_ConfJTW centred"}));
 }
 
+// The auto-relay dialog's address goes into the console state, and the window shows what the
+// state then says of cbxAutoP (unlocked, not switched on).
+TEST_F(MainWindow, AutoRelayAddressGoesIntoTheState) {
+  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  window.show();
+  window.fixedLocalList = QStringLiteral("192.168.1.10\r\n10.0.0.7");
+  auto* cbxAutoP = window.findChild<QCheckBox*>("cbxAutoP");
+  window.state().autoP.cbxAutoPEnabled = false;
+  cbxAutoP->setEnabled(false);
+  QTimer::singleShot(0, [&] {
+    QWidget* autoP = QApplication::activeModalWidget();
+    ASSERT_TRUE(autoP);
+    autoP->findChild<QComboBox*>("cbServerIP")->setCurrentIndex(1);
+    autoP->findChild<QAbstractButton*>("sbSimpan")->click();
+  });
+  window.findChild<QPushButton*>("btnSetAutoP")->click();
+  EXPECT_EQ(window.state().serverIP, "10.0.0.7");
+  EXPECT_TRUE(window.state().autoP.cbxAutoPEnabled);
+  EXPECT_TRUE(cbxAutoP->isEnabled());
+  EXPECT_FALSE(cbxAutoP->isChecked());
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
 TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   auto* menu = window.findChild<QComboBox*>("cbMenu");
@@ -134,11 +157,11 @@ TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {
   QTest::mouseRelease(menu, Qt::LeftButton);
   QTest::mouseRelease(menu, Qt::MiddleButton);
   EXPECT_TRUE(debug->isHidden());
-  EXPECT_EQ(debug->property("Tag").toInt(), 2);
+  EXPECT_EQ(window.state().debug.rightClicks, 2);
   QTest::mouseRelease(menu, Qt::RightButton);
   EXPECT_FALSE(debug->isHidden());
   QTest::mouseRelease(menu, Qt::RightButton);
-  EXPECT_EQ(debug->property("Tag").toInt(), 3);  // no longer counted once shown
+  EXPECT_EQ(window.state().debug.rightClicks, 3);  // no longer counted once shown
   EXPECT_FALSE(debug->isHidden());
 }
 
@@ -223,8 +246,8 @@ TEST_F(MainWindow, ClosingStopsResponderDhcpAndBootServerWithoutBoxes) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   window.show();
   window.findChild<QCheckBox*>("cbxAutoP")->setChecked(true);
-  window.findChild<QPushButton*>("btnDHCP")->setProperty("Tag", 1);
-  window.findChild<QPushButton*>("btnPXE")->setProperty("Tag", 1);
+  window.state().dhcpButtons.btnDHCP.tag = 1;
+  window.state().dhcpButtons.btnPXE.tag = 1;
   window.calls.clear();
   EXPECT_TRUE(window.close());
   ASSERT_EQ(window.calls.size(), 3);

@@ -65,8 +65,8 @@ TEST_F(WindowTick, AWaitingUploadHoldsNeitherWindowMessagesNorTheClose) {
   const QString session = writeIdleRunningExam();
   auto window = std::make_unique<RecordingWindow>(m_prompter, console::testing::isolatedSettings());
   window->KMod->setConsoleFolder(m_folder.path());
-  window->KMod->serverIP = "127.0.0.1";
-  window->KMod->serverPort = QString::number(silent.port());
+  window->KMod->state().serverIP = "127.0.0.1";
+  window->KMod->state().serverPort = QString::number(silent.port());
   window->findChild<QCheckBox*>("cbxP80")->setChecked(true);  // the web executor counts as on
 
   window->KMod->jtwMod->tmrJTWTimer();

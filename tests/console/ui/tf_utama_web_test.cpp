@@ -59,7 +59,7 @@ TEST_F(WindowWebExecutor, CheckingTheBoxTestsThePortInItsTagAndUnchecksItWhenTak
   QTcpServer taken;
   ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
   auto* cbxP80 = window->findChild<QCheckBox*>("cbxP80");
-  cbxP80->setProperty("Tag", int(taken.serverPort()));
+  window->state().webExecutor.port = taken.serverPort();
   cbxP80->setChecked(true);
 
   ASSERT_EQ(m_prompter.asked.size(), 1u);
@@ -78,6 +78,7 @@ TEST_F(WindowWebExecutor, CloseOnASignalAsksNobodyAndSwitchesTheWebExecutorOff) 
   auto* cbxP80 = window->findChild<QCheckBox*>("cbxP80");
   {
     QSignalBlocker quiet(cbxP80);  // on, as after a switch-on, without running it
+    window->state().webExecutor.checked = true;
     cbxP80->setChecked(true);
   }
 
