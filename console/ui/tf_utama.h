@@ -24,11 +24,11 @@ class QTextBrowser;
 
 namespace console {
 
-class ChildProcess;
 class DhcpControl;
 class IpcServer;
 class MessageEndpoint;
 class Prompter;
+class ServerProcess;
 class TF_DHCP;
 class TKMod;
 class WebExecutorBox;
@@ -43,8 +43,8 @@ class TF_Utama : public QWidget, public StartupTargets {
     QString ipcServerName;           // empty: "Ovela Quill IPC Server 8416"
     bool useCommandLine = true;      // false: `arguments` is the command line
     QStringList arguments;
-    ChildProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
-    ChildProcess* prcTFTP = nullptr;
+    ServerProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
+    ServerProcess* prcTFTP = nullptr;
   };
 
   TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent = nullptr);
@@ -120,7 +120,9 @@ class TF_Utama : public QWidget, public StartupTargets {
   void reportingErrors(void (TF_Utama::*handler)());
   void showDhcpState();
   void showBootLabels();
-  std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them
+  // The real servers, unless Settings give stand-ins.
+  std::unique_ptr<ServerProcess> m_ownedDhcpProcess;
+  std::unique_ptr<ServerProcess> m_ownedTftpProcess;
   std::unique_ptr<DhcpControl> m_dhcp;
 
   Prompter& m_prompter;
