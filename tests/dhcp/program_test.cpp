@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "dhcp/launcher.h"
+#include "tests/support/temp_folder.h"
 
 namespace dhcp {
 namespace {
@@ -19,14 +20,7 @@ namespace fs = std::filesystem;
 
 class DhcpProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ovl-dhcp-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    m_program = m_folder / "ovl_dhcp.exe";
-    fs::copy_file(OVL_DHCP_PROGRAM, m_program);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
+  void SetUp() override { fs::copy_file(OVL_DHCP_PROGRAM, m_program); }
 
   void writeIni(const std::string& text) { std::ofstream(m_folder / "ovl_dhcp.ini", std::ios::binary) << text; }
 
@@ -39,7 +33,9 @@ class DhcpProgram : public testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
   }
 
-  fs::path m_folder, m_program;
+  testsupport::TempFolder m_temp;
+  const fs::path& m_folder = m_temp.path();
+  fs::path m_program = m_folder / "ovl_dhcp.exe";
 };
 
 const char* kLoopbackIni =

@@ -47,7 +47,7 @@ class RealClients : public testing::Test {
     return test::readFile(log);
   }
 
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   winmsg::Handle handle = 0;
   std::unique_ptr<BootServer> server;
 };

@@ -93,7 +93,7 @@ class Port69 : public testing::Test {
     thread.join();
   }
 
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   std::filesystem::path m_program;
   std::string m_name;
   bool m_made = false;

@@ -1,5 +1,6 @@
 // The archive packer (tools/respack) run as a program: what it packs, the handler serves back.
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/webexec/jtresdata_fixture.h"
 #include "webexec/jtresdata/handler.h"
 
@@ -26,7 +27,7 @@ std::optional<jtresdata::AssetReply> serve(const std::filesystem::path& webRoot,
 }
 
 TEST(JtresdataRespack, PackedFolderIsServedBackWithAnyShift) {
-  ScratchDir dir;
+  testsupport::TempFolder dir;
   const auto folder = dir.path() / "page";
   const std::vector<Entry> files = {{"index.html", "<html></html>"},
                                     {"CSS/Main.css", "body{}"},
@@ -74,7 +75,7 @@ TEST(JtresdataRespack, RefusesWhatAnArchiveCannotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDir dir;
+    testsupport::TempFolder dir;
     for (const auto& f : c.files)
       writeFile(dir.path() / "page" / f.name, f.content);
     auto args = c.extraArgs;
