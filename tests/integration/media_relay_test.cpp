@@ -1,6 +1,7 @@
 // The media relay behind lighttpd against the site exam server simulator: the session gate,
 // fetch, serve and cache, the cache outliving the server, 404 and 500, the lunmar url form, the
 // proxy headers, and parallel first requests for one name.
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
 #include "tests/support/page_reply.h"

@@ -2,6 +2,7 @@
 #include "tests/support/lighttpd.h"
 
 #include "console/core/server_config.h"
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 
 #include <boost/json/parse.hpp>

@@ -38,8 +38,4 @@ int freeLoopbackPort();
 // Waits until 127.0.0.1:port accepts connections; false after timeoutMs.
 bool waitForPort(int port, int timeoutMs);
 
-// Reads a whole file ("" when missing) / writes one.
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& data);
-
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "common/envelope.h"
 #include "common/keys.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session_lock.h"

@@ -27,13 +27,6 @@ std::string patternBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 int runCommand(const std::string& commandLine) {
   int status = std::system(commandLine.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;

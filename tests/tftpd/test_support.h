@@ -16,8 +16,6 @@ Settings loopbackSettings();
 // Bytes that differ from block to block, so that a lost, doubled or swapped block shows.
 std::string patternBytes(std::size_t size, std::uint32_t seed = 1);
 
-std::string readFile(const std::filesystem::path& path);
-
 // Runs a shell command line; its exit status (-1 when it did not end normally).
 int runCommand(const std::string& commandLine);
 

@@ -2,21 +2,15 @@
 #include "tools/mkpractice/practice.h"
 
 #include "sim_process.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+using testsupport::readFile;
 
 TEST(Practice, ShiftDigitsThenShiftedBytesRoundTrip) {
   std::string json = "{\"prefix\":{\"waktu\":60},\"infix\":{}}";
@@ -79,19 +73,19 @@ TEST(Practice, ProgramWritesDecodesAndRefusesBadInput) {
 
   simtest::RunResult made = simtest::runProgram(MKPRACTICE_PATH, {"--shift", "200", sample, out});
   EXPECT_EQ(made.exitCode, 0) << made.output;
-  std::string file = readAll(out);
+  std::string file = readFile(out);
   EXPECT_EQ(file.substr(0, 2), "C8");
-  EXPECT_EQ(mkpractice::decodePractice(file), readAll(sample));
+  EXPECT_EQ(mkpractice::decodePractice(file), readFile(sample));
 
   simtest::RunResult shown = simtest::runProgram(MKPRACTICE_PATH, {"--decode", out});
   EXPECT_EQ(shown.exitCode, 0);
-  EXPECT_EQ(shown.output, readAll(sample));
+  EXPECT_EQ(shown.output, readFile(sample));
 
-  std::ofstream(dir / "bad.json") << R"({"prefix":{}})";
+  testsupport::writeFile(dir / "bad.json", R"({"prefix":{}})");
   simtest::RunResult bad = simtest::runProgram(MKPRACTICE_PATH, {(dir / "bad.json").string(), out});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.output.find("waktu"), std::string::npos) << bad.output;
-  EXPECT_EQ(readAll(out), file) << "a refused input leaves the old file";
+  EXPECT_EQ(readFile(out), file) << "a refused input leaves the old file";
 
   EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {"--shift", "300", sample, out}).exitCode, 2);
   EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {sample}).exitCode, 2);
@@ -99,9 +93,9 @@ TEST(Practice, ProgramWritesDecodesAndRefusesBadInput) {
 }
 
 TEST(Practice, BuildStagesTheSamplePracticeFile) {
-  std::string staged = readAll(std::string(OVL_STAGE_DIR) + "/jtweb/resdx01.bin");
+  std::string staged = readFile(std::string(OVL_STAGE_DIR) + "/jtweb/resdx01.bin");
   ASSERT_FALSE(staged.empty());
-  EXPECT_EQ(mkpractice::decodePractice(staged), readAll(std::string(SITESIM_BANK) + "/practice.json"));
+  EXPECT_EQ(mkpractice::decodePractice(staged), readFile(std::string(SITESIM_BANK) + "/practice.json"));
 }
 
 }  // namespace

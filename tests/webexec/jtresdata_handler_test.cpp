@@ -1,5 +1,6 @@
 // The asset handler's library: names, content types, index lines, the archive reader and the
 // log lines of each failure.
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/webexec/jtresdata_fixture.h"
 #include "webexec/jtresdata/archivefile.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace jtresdata_test;
+using testsupport::writeFile;
 using jtresdata::EntryPlace;
 
 TEST(JtresdataContentType, ByExtensionInTheLastPathPart) {

@@ -24,6 +24,7 @@
 #include "console/core/run_folder.h"
 #include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
+#include "tests/support/files.h"
 
 namespace console {
 namespace {
