@@ -1,6 +1,6 @@
 // Whole-file reading: content byte for byte, silence for a missing file, a line for an unreadable one.
 #include "common/file.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 namespace common {
 namespace {
 
-using FileContentTest = testing::LogCapture;
+using FileContentTest = testsupport::LogCapture;
 
 TEST_F(FileContentTest, ReadsEveryByte) {
   testsupport::TempFolder dir;

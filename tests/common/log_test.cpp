@@ -1,9 +1,9 @@
 // Debug log: secrets masked, the CGI line to the viewer window with the run id, no viewer no line.
 #include "common/log.h"
 #include "common/profile.h"
-#include "log_capture.h"
 #include "platform/winmsg.h"
 #include "tests/support/desktop.h"
+#include "tests/support/log_capture.h"
 
 #include <chrono>
 #include <thread>
@@ -34,7 +34,7 @@ TEST(MaskSecretsTest, Cases) {
   }
 }
 
-using LogSinkTest = testing::LogCapture;
+using LogSinkTest = testsupport::LogCapture;
 
 TEST_F(LogSinkTest, ProfileSinkGetsTheMaskedLineUnchangedOtherwise) {
   doLog("Quill doSrvPost http://10.0.0.1:8416/?mod=save");

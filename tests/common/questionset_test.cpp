@@ -2,7 +2,7 @@
 // the save payload in both forms, with their log lines on failure.
 #include "common/questionset.h"
 
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::vector<std::string> keysOf(const boost::json::value& object) {
   return keys;
 }
 
-class QuestionSetTest : public common::testing::LogCapture {
+class QuestionSetTest : public testsupport::LogCapture {
  protected:
   void SetUp() override {
     LogCapture::SetUp();
