@@ -339,8 +339,10 @@ TEST_F(QuestionSetTest, LoadFailuresReachTheCaller) {
     SCOPED_TRACE(text);
     EXPECT_ANY_THROW(common::ssdGetLoad(parse(text), true));
   }
-  // The key form needs no id.
-  EXPECT_NO_THROW(common::ssdGetLoad(parse(broken[4]), false));
+  // The key form needs no id: the option's key without its first character is the mark.
+  std::string keyForm;
+  EXPECT_NO_THROW(keyForm = common::ssdGetLoad(parse(broken[4]), false));
+  EXPECT_EQ(keyForm, R"({ "prefix" : { "stt" : 1, "fin" : 0, "hop" : 0, "waktu" : 0 }, "" : { "hit" : 1 } })");
 }
 
 TEST_F(QuestionSetTest, LoadUsesTheGivenHeadReader) {
