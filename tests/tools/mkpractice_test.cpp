@@ -3,6 +3,8 @@
 
 #include "sim_process.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,9 @@
 
 namespace {
 
+using testsupport::ProcessResult;
 using testsupport::readFile;
+using testsupport::runProgram;
 
 TEST(Practice, ShiftDigitsThenShiftedBytesRoundTrip) {
   std::string json = "{\"prefix\":{\"waktu\":60},\"infix\":{}}";
@@ -65,31 +69,29 @@ TEST(Practice, QuestionSetCheck) {
 }
 
 TEST(Practice, ProgramWritesDecodesAndRefusesBadInput) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("mkpractice_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  testsupport::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   const std::string sample = std::string(SITESIM_BANK) + "/practice.json";
   const std::string out = (dir / "resdx01.bin").string();
 
-  simtest::RunResult made = simtest::runProgram(MKPRACTICE_PATH, {"--shift", "200", sample, out});
-  EXPECT_EQ(made.exitCode, 0) << made.output;
+  ProcessResult made = runProgram({MKPRACTICE_PATH, "--shift", "200", sample, out});
+  EXPECT_EQ(made.exitCode, 0) << made.out;
   std::string file = readFile(out);
   EXPECT_EQ(file.substr(0, 2), "C8");
   EXPECT_EQ(mkpractice::decodePractice(file), readFile(sample));
 
-  simtest::RunResult shown = simtest::runProgram(MKPRACTICE_PATH, {"--decode", out});
+  ProcessResult shown = runProgram({MKPRACTICE_PATH, "--decode", out});
   EXPECT_EQ(shown.exitCode, 0);
-  EXPECT_EQ(shown.output, readFile(sample));
+  EXPECT_EQ(shown.out, readFile(sample));
 
   testsupport::writeFile(dir / "bad.json", R"({"prefix":{}})");
-  simtest::RunResult bad = simtest::runProgram(MKPRACTICE_PATH, {(dir / "bad.json").string(), out});
+  ProcessResult bad = runProgram({MKPRACTICE_PATH, (dir / "bad.json").string(), out});
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_NE(bad.output.find("waktu"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.out.find("waktu"), std::string::npos) << bad.out;
   EXPECT_EQ(readFile(out), file) << "a refused input leaves the old file";
 
-  EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {"--shift", "300", sample, out}).exitCode, 2);
-  EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {sample}).exitCode, 2);
-  fs::remove_all(dir);
+  EXPECT_EQ(runProgram({MKPRACTICE_PATH, "--shift", "300", sample, out}).exitCode, 2);
+  EXPECT_EQ(runProgram({MKPRACTICE_PATH, sample}).exitCode, 2);
 }
 
 TEST(Practice, BuildStagesTheSamplePracticeFile) {

@@ -84,21 +84,6 @@ SimProcess::~SimProcess() {
   ::waitpid(m_pid, &status, 0);
 }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
-  RunResult result;
-  int fd = -1;
-  int pid = spawn(program, args, fd);
-  if (pid < 0) return result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  while (readSome(fd, result.output, deadline)) {
-  }
-  ::close(fd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 struct Connection::Impl {
   asio::io_context io;
   tcp::socket socket{io};

@@ -25,13 +25,6 @@ class SimProcess {
   std::string m_output;
 };
 
-// Runs a program to its end; its exit code and what it wrote on both streams.
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
-
 struct HttpResult {
   bool ok = false;  // a complete reply was read
   int status = 0;
