@@ -26,16 +26,6 @@ LighttpdServer::LighttpdServer(const TempWebRoot& root, const std::string& extra
   m_started = waitForPort(m_port, 10000);
 }
 
-SitesimServer::SitesimServer(const std::vector<std::string>& extraArgs) {
-  m_port = freeLoopbackPort();
-  std::vector<std::string> argv = {std::string(OVL_BUILD_DIR) + "/tools/sitesim/sitesim", "--port",
-                                   std::to_string(m_port)};
-  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-  std::string log = std::filesystem::temp_directory_path().string() + "/sitesim-" + std::to_string(m_port) + ".log";
-  m_process = std::make_unique<BackgroundProcess>(argv, log);
-  m_started = waitForPort(m_port, 10000);
-}
-
 bool SitesimServer::addFault(const std::string& query) const {
   return httpRequest(m_port, "POST", "/_sim/fault?" + query).status == 200;
 }

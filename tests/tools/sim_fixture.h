@@ -4,6 +4,8 @@
 
 #include "sim_process.h"
 
+#include "tests/support/sitesim_process.h"
+
 #include "common/digest.h"
 #include "common/encode.h"
 #include "common/envelope.h"
@@ -38,14 +40,14 @@ inline std::string sha1(const std::string& text) { return common::getHash(common
 
 class SimTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_sim = std::make_unique<SimProcess>(); }
+  static void SetUpTestSuite() { s_sim = std::make_unique<testsupport::SitesimProcess>(); }
   static void TearDownTestSuite() { s_sim.reset(); }
   void SetUp() override {
     ASSERT_TRUE(s_sim->started()) << s_sim->output();
     ASSERT_EQ(httpPost(port(), "/_sim/reset").status, 200);
   }
 
-  static unsigned short port() { return s_sim->port(); }
+  static unsigned short port() { return static_cast<unsigned short>(s_sim->port()); }
 
   // GET of "/?" + query + "&uid=" + a fresh uid; the opened envelope, or none.
   std::optional<std::string> envelopeGet(const std::string& query, std::string* usedUid = nullptr) {
@@ -117,7 +119,7 @@ class SimTest : public ::testing::Test {
 
   void fault(const std::string& query) { ASSERT_EQ(httpPost(port(), "/_sim/fault?" + query).status, 200) << query; }
 
-  static inline std::unique_ptr<SimProcess> s_sim;
+  static inline std::unique_ptr<testsupport::SitesimProcess> s_sim;
 };
 
 }  // namespace simtest

@@ -1,29 +1,10 @@
-// Test helpers: sitesim as a child process on a free loopback port, and a small HTTP client.
+// Test helper: a small HTTP client for the simulator tests.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace simtest {
-
-// Starts sitesim with `--port 0` and `args`, waits for its "listening on" line; stops it when
-// destroyed. started() is false (and output() says why) when it did not come up.
-class SimProcess {
- public:
-  explicit SimProcess(const std::vector<std::string>& args = {});
-  ~SimProcess();
-  SimProcess(const SimProcess&) = delete;
-  SimProcess& operator=(const SimProcess&) = delete;
-
-  bool started() const { return m_port != 0; }
-  unsigned short port() const { return m_port; }
-  const std::string& output() const { return m_output; }
-
- private:
-  int m_pid = -1;
-  unsigned short m_port = 0;
-  std::string m_output;
-};
 
 struct HttpResult {
   bool ok = false;  // a complete reply was read

@@ -191,8 +191,8 @@ TEST_F(ControlTest, GarbageIsAnsweredWith400) {
 }
 
 TEST(SitesimCommandLine, OverridesAndStartupFaults) {
-  SimProcess sim({"--platform", "lunmar", "--site-name", "TUK Uji", "--site-key", "k1",
-                  "--fault", "mod=login&kind=word&word=nopaper"});
+  testsupport::SitesimProcess sim({"--platform", "lunmar", "--site-name", "TUK Uji", "--site-key", "k1",
+                                   "--fault", "mod=login&kind=word&word=nopaper"});
   ASSERT_TRUE(sim.started()) << sim.output();
   std::string uid = nextUid();
   auto site = openEnvelope(httpGet(sim.port(), "/?mod=ident&uid=" + uid).body, uid);
@@ -235,7 +235,7 @@ TEST(SitesimBank, MissingAndCorruptSubjects) {
   dir.write("participants.json", R"([{"login":"A","code":"1","name":"A","centre":1,"id":7,"mpel":["GONE","BROKEN"]}])");
   dir.write("subjects/BROKEN.json", R"({"prefix": {"waktu": 10}, "infix": )");
   {
-    SimProcess sim({"--bank", dir.path().string()});
+    testsupport::SitesimProcess sim({"--bank", dir.path().string()});
     ASSERT_TRUE(sim.started()) << sim.output();
     for (const auto& [subject, word] : {std::pair{"GONE", "invbank"}, std::pair{"BROKEN", "corpbank"}}) {
       SCOPED_TRACE(subject);
