@@ -1,7 +1,7 @@
 // The practice file writer: format, round trip, input checks and the staged sample.
 #include "tools/mkpractice/practice.h"
 
-#include "sim_process.h"
+#include "sim_requests.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"

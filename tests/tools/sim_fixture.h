@@ -2,7 +2,7 @@
 // speak the protocol the way the console and the CGI programs do.
 #pragma once
 
-#include "sim_process.h"
+#include "sim_requests.h"
 
 #include "tests/support/sitesim_process.h"
 
@@ -47,14 +47,14 @@ class SimTest : public ::testing::Test {
     ASSERT_EQ(httpPost(port(), "/_sim/reset").status, 200);
   }
 
-  static unsigned short port() { return static_cast<unsigned short>(s_sim->port()); }
+  static int port() { return s_sim->port(); }
 
   // GET of "/?" + query + "&uid=" + a fresh uid; the opened envelope, or none.
   std::optional<std::string> envelopeGet(const std::string& query, std::string* usedUid = nullptr) {
     std::string uid = nextUid();
     if (usedUid) *usedUid = uid;
     HttpResult r = httpGet(port(), "/?" + query + "&uid=" + uid);
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return openEnvelope(r.body, uid);
   }
 
@@ -80,7 +80,7 @@ class SimTest : public ::testing::Test {
     std::string uid = nextUid();
     HttpResult r = httpGet(port(), "/?mod=exam&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket) +
                                        "&uid=" + uid);
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return openEnvelope(r.body, uid);
   }
 
@@ -90,7 +90,7 @@ class SimTest : public ::testing::Test {
     std::string token = goodToken ? sha1(uid + ticket + payload) : sha1("x" + uid);
     HttpResult r = httpPost(port(), "/?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + token + "&uid=" + uid,
                             "load=" + common::getHexEncode(payload));
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return r.body;
   }
 
@@ -103,7 +103,7 @@ class SimTest : public ::testing::Test {
                             "/?mod=save&idx=" + std::to_string(centre) + "&param=" + common::getSafeURI(ticket) +
                                 "&token=" + token + "&res=" + res + "&uid=" + uid,
                             "load=" + common::getHexEncode(payload));
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return r.body;
   }
 

@@ -64,7 +64,7 @@ TEST_F(ControlTest, EmptyDropAndDelayFaults) {
   EXPECT_EQ(empty.body, "");
 
   fault("mod=ident&kind=drop");
-  EXPECT_FALSE(httpGet(port(), "/?mod=ident&uid=" + nextUid()).ok);
+  EXPECT_EQ(httpGet(port(), "/?mod=ident&uid=" + nextUid()).status, 0);  // no answer
   EXPECT_EQ(lastRecord().at("fault").as_string(), "drop");
 
   fault("mod=ident&kind=delay&ms=300");
