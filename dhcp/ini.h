@@ -1,6 +1,6 @@
-// Reads ovl_dhcp.ini, the DHCP server's settings that the console writes: the listen address,
-// the range, mask and lease time, the network boot options and the service's user. Anything else
-// is refused.
+// ovl_dhcp.ini, the DHCP server's settings: the console writes it (formatIni) and the launcher
+// reads it (parseIni): the listen address, the range, mask and lease time, the network boot
+// options and the service's user. The reader refuses anything else.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,35 @@ struct DhcpSettings {
   // [SERVICE] User=: the user dnsmasq runs as; empty: the launcher's default.
   std::string serviceUser;
 };
+
+// What the console writes: the settings dialog's addresses as dotted text, whether network boot
+// is on, and the operator's choice of the user the service runs as.
+struct IniValues {
+  std::string serverAddress;  // the listen address; with network boot also the boot file server
+  std::string rangeFirst;     // the lowest address handed out
+  std::string rangeLast;      // the highest address handed out
+  std::string subnetMask;
+  bool networkBoot = false;
+  std::string serviceUser;  // empty: no [SERVICE] section
+};
+
+// The lease time the console writes, in seconds.
+constexpr std::uint32_t kLeaseSeconds = 360;
+// The boot file that network boot names.
+constexpr const char* kBootFile = "pxelinux.0";
+
+// The file's text: one line per entry, each ended by CR LF; 8 lines for DHCP alone, 11 with
+// network boot, two more with a service user. Throws std::invalid_argument when a range value is
+// empty (the dialog has not been checked) or the user is not a plain name (letters, digits, ".",
+// "_", "-"), so that no value can start another line.
+std::string formatIni(const IniValues& values);
+
+// The files beside the DHCP server program are named like it with another extension: the INI
+// (".ini") and the lease file (an empty extension, the name ending in "."). Returns the path with
+// its extension replaced by `extension`.
+std::string besideProgram(const std::string& programPath, const std::string& extension);
+constexpr const char* kIniExtension = ".ini";
+constexpr const char* kLeaseExtension = ".";
 
 // The longest line that is read; a longer one is refused rather than cut.
 constexpr std::size_t kMaxLineLength = 512;

@@ -21,12 +21,6 @@
 namespace dhcp {
 namespace {
 
-// The path with its extension replaced, as the console names the files beside the program.
-std::string withExtension(const std::string& path, const std::string& extension) {
-  std::filesystem::path p(path);
-  return (p.parent_path() / p.stem()).string() + extension;
-}
-
 bool isExecutable(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
@@ -96,7 +90,7 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
     plan.error = "usage: ovl_dhcp.exe [-v] (settings in ovl_dhcp.ini beside the program)";
     return plan;
   }
-  std::string iniPath = withExtension(programPath, ".ini");
+  std::string iniPath = besideProgram(programPath, kIniExtension);
   std::string content;
   if (!common::readWholeFile(iniPath, content)) {
     plan.error = "cannot read " + iniPath;
@@ -127,7 +121,7 @@ LaunchPlan planLaunch(const std::string& argv0, const std::vector<std::string>& 
     plan.error = "DHCPRange leaves no address to hand out besides the network, broadcast and server addresses";
     return plan;
   }
-  LaunchPlace place{*interfaceName, withExtension(programPath, "."), userName, primaryGroup(userName)};
+  LaunchPlace place{*interfaceName, besideProgram(programPath, kLeaseExtension), userName, primaryGroup(userName)};
   plan.argv = dnsmasqArguments(*settings, place);
   plan.argv.insert(plan.argv.begin(), argv0);
   return plan;

@@ -14,6 +14,7 @@
 #include "bench/cgi_steps/wrk_run.h"
 #include "bench/support/spawn_cgi.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "bench/support/sample_question_set.h"
 #include "common/encode.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "webexec/shared/runtime.h"
 

@@ -1,6 +1,7 @@
 // Runs wrk with a Lua script that rotates session cookies and reads its summary.
 #include "bench/cgi_steps/wrk_run.h"
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 #include <regex>

@@ -3,6 +3,7 @@
 // each started with posix_spawn as lighttpd does, with a full and a lean session file.
 #include "bench/support/sample_question_set.h"
 #include "bench/support/spawn_cgi.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"

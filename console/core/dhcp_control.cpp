@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include "console/core/jtw_mod.h"
 #include "console/core/run_folder.h"
+#include "dhcp/ini.h"
 
 namespace console {
 namespace {
@@ -16,16 +16,28 @@ namespace {
 const QString kOn = QStringLiteral("Aktifkan");
 const QString kOff = QStringLiteral("Nonaktifkan");
 const QString kPxeCaption = QStringLiteral("Server PXE");
+const QString kDhcpProgramName = QStringLiteral("ovl_dhcp.exe");
 
-// The path with its extension replaced ("." gives the name with an empty extension).
-QString withExtension(const QString& path, const QString& extension) {
-  QFileInfo info(path);
-  return info.path() + "/" + info.completeBaseName() + extension;
+// The files that Open DHCP Server may leave beside its program: its INI, status page and lease file.
+const char* const kFilesBesideProgram[] = {dhcp::kIniExtension, ".htm", dhcp::kLeaseExtension};
+
+QString besideProgram(const QString& program, const char* extension) {
+  return QString::fromStdString(dhcp::besideProgram(program.toStdString(), extension));
+}
+
+// The dialog's addresses as the INI takes them; network boot and the user are the caller's.
+dhcp::IniValues iniValuesOf(const DhcpDialogValues& dialog) {
+  dhcp::IniValues ini;
+  ini.serverAddress = dialog.server.toStdString();
+  ini.rangeFirst = dialog.rangeFirst.toStdString();
+  ini.rangeLast = dialog.rangeLast.toStdString();
+  ini.subnetMask = dialog.subnetMask.toStdString();
+  return ini;
 }
 
 }  // namespace
 
-DhcpControl::DhcpControl(TKMod& kmod, Prompter& prompter, ChildProcess& prcDHCP, ChildProcess& prcTFTP)
+DhcpControl::DhcpControl(TKMod& kmod, Prompter& prompter, ServerProcess& prcDHCP, ServerProcess& prcTFTP)
     : m_kmod(kmod), m_prompter(prompter), m_prcDHCP(prcDHCP), m_prcTFTP(prcTFTP),
       m_buttons(kmod.state().dhcpButtons), m_bootStatus(kmod.state().bootLabels) {
   processEvents = [] { QCoreApplication::processEvents(); };
@@ -38,9 +50,9 @@ void DhcpControl::setServerButtonsEnabled(bool enabled) {
   m_buttons.btnPXE.enabled = enabled;
 }
 
-QString DhcpControl::dhcpExe() const { return m_kmod.runFolder().path() + "ovl_dhcp.exe"; }
+QString DhcpControl::dhcpExe() const { return m_kmod.runFolder().path() + kDhcpProgramName; }
 
-void DhcpControl::stopChild(ChildProcess& child) {
+void DhcpControl::stopChild(ServerProcess& child) {
   if (child.running()) child.terminate();
   do {
     sleepMs(500);
@@ -55,18 +67,21 @@ void DhcpControl::btnDHCPClick() {
   QString program = dhcpExe();
   if (m_buttons.btnDHCP.tag == 1) {
     stopChild(m_prcDHCP);
-    for (const char* extension : {".ini", ".htm", "."}) {
-      QString path = withExtension(program, extension);
+    for (const char* extension : kFilesBesideProgram) {
+      QString path = besideProgram(program, extension);
       if (QFile::exists(path)) QFile::remove(path);  // the result is not tested
     }
     m_kmod.deleteFileWait(program, 50);
     caption = kOn;
   } else {
-    killTask(QStringLiteral("ovl_dhcp.exe"));
+    killTask(kDhcpProgramName);
+    dhcp::IniValues ini = iniValuesOf(m_dialogValues);
+    ini.networkBoot = m_buttons.btnPXE.tag == 1;
+    if (m_kmod.jtwMod) ini.serviceUser = dhcpServiceUser(m_kmod.jtwMod->settingsPath()).toStdString();
     RunFolder& folder = m_kmod.runFolder();
-    const QString user = m_kmod.jtwMod ? dhcpServiceUser(m_kmod.jtwMod->settingsPath()) : QString();
-    folder.writeFile(QStringLiteral("ovl_dhcp.ini"), dhcpIniText(m_settings, m_buttons.btnPXE.tag == 1, user));
-    folder.writeProgram(QStringLiteral("ovl_dhcp.exe"), m_programBytes ? m_programBytes() : QByteArray());
+    folder.writeFile(besideProgram(kDhcpProgramName, dhcp::kIniExtension),
+                     QByteArray::fromStdString(dhcp::formatIni(ini)));
+    folder.writeProgram(kDhcpProgramName, m_programBytes ? m_programBytes() : QByteArray());
     m_prcDHCP.start(program, {QStringLiteral("-v")});
     caption = kOff;
   }
@@ -82,7 +97,7 @@ void DhcpControl::btnPXEClick() {
   processEvents();
 
   if (m_buttons.btnPXE.tag == 0) {
-    if (m_settings.server.isEmpty()) {
+    if (m_dialogValues.server.isEmpty()) {
       m_prompter.ask(kPxeCaption, QStringLiteral("Anda harus melakukan pengaturan server DHCP terlebih dahulu"),
                      PromptIcon::Information, PromptButtons::Cancel);
       return;  // both buttons stay disabled until the settings are checked again

@@ -10,8 +10,8 @@
 
 #include "console/core/boot_status.h"
 #include "console/core/console_state.h"
-#include "console/core/dhcp_child_process.h"
-#include "console/core/dhcp_ini.h"
+#include "console/core/dhcp_settings.h"
+#include "console/core/server_process.h"
 #include "console/core/kmod.h"
 #include "console/core/prompter.h"
 
@@ -19,19 +19,19 @@ namespace console {
 
 class DhcpControl {
  public:
-  DhcpControl(TKMod& kmod, Prompter& prompter, ChildProcess& prcDHCP, ChildProcess& prcTFTP);
+  DhcpControl(TKMod& kmod, Prompter& prompter, ServerProcess& prcDHCP, ServerProcess& prcTFTP);
 
   // The bytes of the resource win32dhcp, asked for at every start of the DHCP server.
   void setDhcpProgram(std::function<QByteArray()> programBytes) { m_programBytes = std::move(programBytes); }
   // The main window's handle, the boot file server's only argument.
   void setWindowHandle(quint64 handle) { m_windowHandle = handle; }
-  // The settings dialog's values (cbServer and addrList), read at each start.
-  void setSettings(const DhcpSettings& settings) { m_settings = settings; }
-  // The settings dialog's validate locks both buttons and unlocks them when it succeeds.
+  // The settings dialog's values, read at each start.
+  void setDialogValues(const DhcpDialogValues& values) { m_dialogValues = values; }
+  // Enables or disables btnDHCP and btnPXE together; the handlers lock both while they work.
   void setServerButtonsEnabled(bool enabled);
 
-  // Hooks the window fills; the defaults run the Qt event loop once, sleep the thread, and
-  // end programs by name with TKMod::doKillTask.
+  // The defaults run the Qt event loop once, sleep the thread, and end programs by name with
+  // TKMod::doKillTask; the window replaces processEvents, tests all three.
   std::function<void()> processEvents;
   std::function<void(int)> sleepMs;
   std::function<void(const QString&)> killTask;
@@ -50,15 +50,15 @@ class DhcpControl {
   BootStatus& bootStatus() { return m_bootStatus; }
 
  private:
-  void stopChild(ChildProcess& child);
+  void stopChild(ServerProcess& child);
 
   TKMod& m_kmod;
   Prompter& m_prompter;
-  ChildProcess& m_prcDHCP;
-  ChildProcess& m_prcTFTP;
+  ServerProcess& m_prcDHCP;
+  ServerProcess& m_prcTFTP;
   std::function<QByteArray()> m_programBytes;
   quint64 m_windowHandle = 0;
-  DhcpSettings m_settings;
+  DhcpDialogValues m_dialogValues;
   DhcpButtons& m_buttons;
   BootStatus m_bootStatus;
 };

@@ -24,12 +24,12 @@ class QTextBrowser;
 
 namespace console {
 
-class ChildProcess;
 struct ConsoleState;
 class DhcpControl;
 class IpcServer;
 class MessageEndpoint;
 class Prompter;
+class ServerProcess;
 class TF_DHCP;
 class TKMod;
 class WebExecutorBox;
@@ -44,8 +44,8 @@ class TF_Utama : public QWidget, public StartupTargets {
     QString ipcServerName;           // empty: "Ovela Quill IPC Server 8416"
     bool useCommandLine = true;      // false: `arguments` is the command line
     QStringList arguments;
-    ChildProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
-    ChildProcess* prcTFTP = nullptr;
+    ServerProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
+    ServerProcess* prcTFTP = nullptr;
   };
 
   TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent = nullptr);
@@ -127,7 +127,9 @@ class TF_Utama : public QWidget, public StartupTargets {
   void showBootLabels();
   void showAutoP();
   void showDebugSwitch();
-  std::unique_ptr<ChildProcess> m_ownedChildren[2];  // prcDHCP and prcTFTP unless Settings give them
+  // The real servers, unless Settings give stand-ins.
+  std::unique_ptr<ServerProcess> m_ownedDhcpProcess;
+  std::unique_ptr<ServerProcess> m_ownedTftpProcess;
   std::unique_ptr<DhcpControl> m_dhcp;
 
   Prompter& m_prompter;

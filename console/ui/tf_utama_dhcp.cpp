@@ -24,13 +24,13 @@ void showButton(QPushButton* button, const ButtonState& state) {
 }  // namespace
 
 void TF_Utama::createDhcpControl() {
-  ChildProcess* prcDHCP = m_settings.prcDHCP;
-  ChildProcess* prcTFTP = m_settings.prcTFTP;
+  ServerProcess* prcDHCP = m_settings.prcDHCP;
+  ServerProcess* prcTFTP = m_settings.prcTFTP;
   if (!prcDHCP || !prcTFTP) {
-    m_ownedChildren[0] = std::make_unique<QtChildProcess>();
-    m_ownedChildren[1] = std::make_unique<QtChildProcess>();
-    prcDHCP = m_ownedChildren[0].get();
-    prcTFTP = m_ownedChildren[1].get();
+    m_ownedDhcpProcess = std::make_unique<QtServerProcess>();
+    m_ownedTftpProcess = std::make_unique<QtServerProcess>();
+    prcDHCP = m_ownedDhcpProcess.get();
+    prcTFTP = m_ownedTftpProcess.get();
   }
   m_dhcp = std::make_unique<DhcpControl>(*KMod, m_prompter, *prcDHCP, *prcTFTP);
   m_dhcp->setDhcpProgram([this] {
@@ -68,13 +68,9 @@ void TF_Utama::showBootLabels() {
 }
 
 void TF_Utama::runDhcpHandler(void (DhcpControl::*handler)()) {
-  // The dialog's current values: its server and the range's lowest address, highest address
-  // handed out and mask (entries 0, 2 and the last), without listing the whole range.
+  // The dialog's current values, read from the range's view without listing the whole range.
   const AddrList& range = F_DHCP->addrList();
-  QStringList entries;
-  for (qsizetype i = 0; i < range.size() && i < 3; ++i) entries << range.at(i);
-  if (range.size() > 3) entries << range.last();
-  m_dhcp->setSettings({F_DHCP->cbServer()->currentText(), entries});
+  m_dhcp->setDialogValues({F_DHCP->cbServer()->currentText(), range.at(0), range.last(), range.at(2)});
   m_dhcp->setWindowHandle(mainWindowHandle());
   try {
     (m_dhcp.get()->*handler)();

@@ -1,6 +1,6 @@
 // Digests against published test vectors, the kinds that give nothing, and hexadecimal encoding.
 #include "common/digest.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace common {
 namespace {

@@ -1,13 +1,13 @@
 // URL-safe encoding and JSON parsing, with the log lines a bad JSON text leaves.
 #include "common/encode.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <boost/json/serialize.hpp>
 
 namespace common {
 namespace {
 
-using SafeJsonTest = testing::LogCapture;
+using SafeJsonTest = testsupport::LogCapture;
 
 TEST(SafeUriTest, Cases) {
   const std::pair<std::string, std::string> cases[] = {

@@ -2,12 +2,12 @@
 #include "common/base64.h"
 #include "common/digest.h"
 #include "common/envelope.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace common {
 namespace {
 
-using EnvelopeTest = testing::LogCapture;
+using EnvelopeTest = testsupport::LogCapture;
 
 const std::string kKey = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\xFF";
 

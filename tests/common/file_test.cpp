@@ -1,7 +1,7 @@
 // Whole-file reading: content byte for byte, silence for a missing file, a line for an unreadable one.
 #include "common/file.h"
-#include "log_capture.h"
-#include "temp_dir.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,10 +11,10 @@
 namespace common {
 namespace {
 
-using FileContentTest = testing::LogCapture;
+using FileContentTest = testsupport::LogCapture;
 
 TEST_F(FileContentTest, ReadsEveryByte) {
-  testing::TempDir dir;
+  testsupport::TempFolder dir;
   std::string content("line\r\n\0\xFF", 8);
   content += std::string(200000, 'z');
   EXPECT_EQ(getFileContent(dir.write("a.bin", content)), content);
@@ -23,7 +23,7 @@ TEST_F(FileContentTest, ReadsEveryByte) {
 }
 
 TEST_F(FileContentTest, NothingThereGivesEmptyTextWithoutALine) {
-  testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string file = dir.write("file", "x");
   for (const std::string& path : {(dir.path() / "missing").string(), file + "/below", dir.path().string(), std::string()}) {
     SCOPED_TRACE(path);
@@ -34,7 +34,7 @@ TEST_F(FileContentTest, NothingThereGivesEmptyTextWithoutALine) {
 
 TEST_F(FileContentTest, UnopenableFileGivesEmptyTextAndOneLine) {
   // A socket file exists but cannot be opened for reading, even by root.
-  testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string path = (dir.path() / "sock").string();
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);

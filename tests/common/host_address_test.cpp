@@ -1,7 +1,7 @@
 // Host addresses without the name service: numeric addresses as they stand, names from a hosts
 // file, and what neither gives.
 #include "common/host_address.h"
-#include "temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace common {
 namespace {
 
 TEST(HostAddress, NumericAddressesAndHostsFileNames) {
-  testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string hosts = dir.write("hosts",
                                       "# the site's own names\n"
                                       "127.0.0.1\tlocalhost\n"
@@ -46,7 +46,7 @@ TEST(HostAddress, NumericAddressesAndHostsFileNames) {
 }
 
 TEST(HostAddress, AMissingHostsFileLeavesOnlyNumericAddresses) {
-  testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string missing = (dir.path() / "hosts").string();
   EXPECT_FALSE(hostAddress("localhost", missing));
   EXPECT_EQ(hostAddress("10.0.0.5", missing)->to_string(), "10.0.0.5");

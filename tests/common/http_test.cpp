@@ -1,8 +1,8 @@
 // GET and POST against a local test server: status handling, chunked replies, the request sent,
 // the unreachable server and the time-out, and the log lines of both profiles.
 #include "common/http.h"
-#include "log_capture.h"
 #include "test_http_server.h"
+#include "tests/support/log_capture.h"
 
 #include <sstream>
 
@@ -18,7 +18,7 @@ std::string reply(const std::string& status, const std::string& body) {
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-class HttpTest : public testing::LogCapture {
+class HttpTest : public testsupport::LogCapture {
  protected:
   void TearDown() override {
     setHttpTimeout(std::chrono::seconds(90));

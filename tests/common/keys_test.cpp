@@ -1,6 +1,6 @@
 // Envelope keys: the built-in values and the web root's conf/keys.conf that overrides them.
 #include "common/keys.h"
-#include "temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(EnvelopeKeysTest, FileOverridesEachKeyOnlyWithAWellFormedLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir root;
+    testsupport::TempFolder root;
     root.write("conf/keys.conf", c.content);
     const EnvelopeKeys keys = loadEnvelopeKeys(root.path().string());
     EXPECT_EQ(keys.identCacheKey, c.ident);
@@ -49,7 +49,7 @@ TEST(EnvelopeKeysTest, FileOverridesEachKeyOnlyWithAWellFormedLine) {
 }
 
 TEST(EnvelopeKeysTest, MissingFileGivesTheDefaults) {
-  testing::TempDir root;
+  testsupport::TempFolder root;
   const EnvelopeKeys keys = loadEnvelopeKeys(root.path().string());
   EXPECT_EQ(keys.identCacheKey, defaultEnvelopeKeys().identCacheKey);
   EXPECT_EQ(keys.sessionFileKey, defaultEnvelopeKeys().sessionFileKey);

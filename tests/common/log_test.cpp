@@ -1,9 +1,9 @@
 // Debug log: secrets masked, the CGI line to the viewer window with the run id, no viewer no line.
 #include "common/log.h"
 #include "common/profile.h"
-#include "log_capture.h"
 #include "platform/winmsg.h"
 #include "tests/support/desktop.h"
+#include "tests/support/log_capture.h"
 
 #include <chrono>
 #include <thread>
@@ -34,7 +34,7 @@ TEST(MaskSecretsTest, Cases) {
   }
 }
 
-using LogSinkTest = testing::LogCapture;
+using LogSinkTest = testsupport::LogCapture;
 
 TEST_F(LogSinkTest, ProfileSinkGetsTheMaskedLineUnchangedOtherwise) {
   doLog("Quill doSrvPost http://10.0.0.1:8416/?mod=save");
@@ -73,11 +73,24 @@ TEST(ViewerLogTest, CgiLinesCarryTheRunIdAndAZeroByte) {
   }
 }
 
+// A line logged while no viewer runs is not kept for a viewer that opens later: the viewer's
+// first message is the first line logged after it opened.
 TEST(ViewerLogTest, WithoutAViewerTheLineIsDropped) {
   profile() = Profile{};
   testsupport::useOwnDesktop();
   ASSERT_EQ(winmsg::findWindow("TF_VorDebugger", "VorDebugger"), 0u);
   EXPECT_NO_THROW(doLog("a line for nobody"));
+
+  auto viewer = openViewer();
+  ASSERT_NE(viewer, nullptr);
+  std::vector<std::string> received;
+  const auto keep = [&](const winmsg::CopyData& message) { received.push_back(message.data); };
+  EXPECT_FALSE(viewer->receiveOne(keep, 200));
+  std::thread reader([&] { viewer->receiveOne(keep, 5000); });
+  doLog("a line for the viewer");
+  reader.join();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_NE(received[0].find("a line for the viewer"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the save payload in both forms, with their log lines on failure.
 #include "common/questionset.h"
 
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::vector<std::string> keysOf(const boost::json::value& object) {
   return keys;
 }
 
-class QuestionSetTest : public common::testing::LogCapture {
+class QuestionSetTest : public testsupport::LogCapture {
  protected:
   void SetUp() override {
     LogCapture::SetUp();
@@ -339,8 +339,10 @@ TEST_F(QuestionSetTest, LoadFailuresReachTheCaller) {
     SCOPED_TRACE(text);
     EXPECT_ANY_THROW(common::ssdGetLoad(parse(text), true));
   }
-  // The key form needs no id.
-  EXPECT_NO_THROW(common::ssdGetLoad(parse(broken[4]), false));
+  // The key form needs no id: the option's key without its first character is the mark.
+  std::string keyForm;
+  EXPECT_NO_THROW(keyForm = common::ssdGetLoad(parse(broken[4]), false));
+  EXPECT_EQ(keyForm, R"({ "prefix" : { "stt" : 1, "fin" : 0, "hop" : 0, "waktu" : 0 }, "" : { "hit" : 1 } })");
 }
 
 TEST_F(QuestionSetTest, LoadUsesTheGivenHeadReader) {

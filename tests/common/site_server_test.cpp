@@ -2,8 +2,8 @@
 // ends them, and what a failed try gives back. (Each request's words against the simulator are
 // in the simulator's protocol test.)
 #include "common/site_server.h"
-#include "log_capture.h"
 #include "test_http_server.h"
+#include "tests/support/log_capture.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ const std::string kRefused = reply("200 OK", "no");
 const std::string kFailed = reply("500 Internal Server Error", "");
 const std::string kEmpty = reply("200 OK", "");
 
-class SiteServerTest : public testing::LogCapture {};
+class SiteServerTest : public testsupport::LogCapture {};
 
 TEST_F(SiteServerTest, PostsAreTriedUntilOk) {
   const struct {

@@ -1,5 +1,8 @@
-// The INI reader: the files the console writes, and the texts it refuses with their reasons.
+// ovl_dhcp.ini: what the console writes and the launcher reads back, the dnsmasq switches made
+// from it, and the texts the reader refuses with their reasons.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "dhcp/dnsmasq_args.h"
 #include "dhcp/ini.h"
@@ -7,19 +10,83 @@
 namespace dhcp {
 namespace {
 
-const char* kDhcpOnly24 =
-    "[LISTEN_ON]\r\n192.168.16.1\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n"
-    "DHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\n";
-const char* kBoot26 =
-    "[LISTEN_ON]\n192.168.1.70\n[LOGGING]\nLogLevel=None\n[RANGE_SET]\n"
-    "DHCPRange=192.168.1.64-192.168.1.126\nSubnetMask=255.255.255.192\nAddressTime=360\n"
-    "NextServer=192.168.1.70\nTFTPServerName=192.168.1.70\nBootFileOption=pxelinux.0\n";
+// What the console writes for its dialog's values, byte for byte.
+struct WrittenIni {
+  const char* name;
+  IniValues values;
+  std::string text;
+};
+const std::string kHead24 = "[LISTEN_ON]\r\n192.168.16.1\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n";
+const std::string kRange24 = "DHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\n";
+const std::string kBoot24 = "NextServer=192.168.16.1\r\nTFTPServerName=192.168.16.1\r\nBootFileOption=pxelinux.0\r\n";
+const std::string kHead26 = "[LISTEN_ON]\r\n192.168.1.70\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n";
+const std::string kRange26 = "DHCPRange=192.168.1.64-192.168.1.126\r\nSubnetMask=255.255.255.192\r\nAddressTime=360\r\n";
+const std::string kBoot26 = "NextServer=192.168.1.70\r\nTFTPServerName=192.168.1.70\r\nBootFileOption=pxelinux.0\r\n";
+const IniValues k24{"192.168.16.1", "192.168.16.0", "192.168.16.254", "255.255.255.0", false, ""};
+const IniValues k26{"192.168.1.70", "192.168.1.64", "192.168.1.126", "255.255.255.192", false, ""};
+IniValues with(IniValues values, bool networkBoot, const std::string& user = "") {
+  values.networkBoot = networkBoot;
+  values.serviceUser = user;
+  return values;
+}
+const WrittenIni kWritten[] = {
+    {"/24 DHCP alone", k24, kHead24 + kRange24},
+    {"/24 network boot", with(k24, true), kHead24 + kRange24 + kBoot24},
+    {"/26 DHCP alone", k26, kHead26 + kRange26},
+    {"/26 network boot", with(k26, true), kHead26 + kRange26 + kBoot26},
+    {"/24 DHCP alone, service user", with(k24, false, "dhcpd"), kHead24 + kRange24 + "[SERVICE]\r\nUser=dhcpd\r\n"},
+    {"/26 network boot, service user", with(k26, true, "dhcp-1.x_y"),
+     kHead26 + kRange26 + kBoot26 + "[SERVICE]\r\nUser=dhcp-1.x_y\r\n"},
+};
 
 const LaunchPlace kPlace{"veth0", "/tmp/x/ovl_dhcp.", "nobody", "nogroup"};
 
+// The contract between the console and the launcher: the text is written exactly so, and the
+// launcher reads back the values the console wrote, with CR LF or LF lines.
+TEST(DhcpIni, WhatTheConsoleWritesTheLauncherReadsBack) {
+  for (const auto& c : kWritten) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(formatIni(c.values), c.text);
+    std::string lfText = c.text;
+    std::erase(lfText, '\r');
+    for (const std::string& text : {c.text, lfText}) {
+      std::string error;
+      auto read = parseIni(text, error);
+      ASSERT_TRUE(read) << error;
+      EXPECT_EQ(formatIpv4(read->listenAddress), c.values.serverAddress);
+      EXPECT_EQ(formatIpv4(read->rangeFirst), c.values.rangeFirst);
+      EXPECT_EQ(formatIpv4(read->rangeLast), c.values.rangeLast);
+      EXPECT_EQ(formatIpv4(read->subnetMask), c.values.subnetMask);
+      EXPECT_EQ(read->leaseSeconds, kLeaseSeconds);
+      EXPECT_TRUE(read->quiet);
+      EXPECT_EQ(read->nextServer.has_value(), c.values.networkBoot);
+      EXPECT_EQ(formatIpv4(read->nextServer.value_or(0)), c.values.networkBoot ? c.values.serverAddress : "0.0.0.0");
+      EXPECT_EQ(read->tftpServerName, c.values.networkBoot ? c.values.serverAddress : "");
+      EXPECT_EQ(read->bootFile, c.values.networkBoot ? kBootFile : "");
+      EXPECT_EQ(read->serviceUser, c.values.serviceUser);
+    }
+  }
+}
+
+// Nothing the console writes can start another line or leave the range out.
+TEST(DhcpIni, WriterRefusesAnUncheckedRangeAndUserNamesThatAreNotPlain) {
+  EXPECT_THROW(formatIni({"192.168.16.1", "", "", "", false, ""}), std::invalid_argument);
+  for (const char* bad : {"a b", "x\r\nNextServer=1.2.3.4", "a,b"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(formatIni(with(k24, false, bad)), std::invalid_argument);
+  }
+}
+
+TEST(DhcpIni, FilesBesideTheProgramAreNamedLikeIt) {
+  EXPECT_EQ(besideProgram("/run/user/1000/ovl4_quill-ab12/ovl_dhcp.exe", kIniExtension),
+            "/run/user/1000/ovl4_quill-ab12/ovl_dhcp.ini");
+  EXPECT_EQ(besideProgram("/tmp/x/ovl_dhcp.exe", kLeaseExtension), "/tmp/x/ovl_dhcp.");
+  EXPECT_EQ(besideProgram("ovl_dhcp.exe", kIniExtension), "ovl_dhcp.ini");
+}
+
 TEST(DhcpIni, DhcpAloneGivesOneRangeWithoutBootOptions) {
   std::string error;
-  auto settings = parseIni(kDhcpOnly24, error);
+  auto settings = parseIni(kHead24 + kRange24, error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(formatIpv4(settings->listenAddress), "192.168.16.1");
   EXPECT_EQ(settings->leaseSeconds, 360u);
@@ -36,7 +103,7 @@ TEST(DhcpIni, DhcpAloneGivesOneRangeWithoutBootOptions) {
 
 TEST(DhcpIni, NetworkBootSplitsTheRangeAroundTheServerAndAddsBootOptions) {
   std::string error;
-  auto settings = parseIni(kBoot26, error);
+  auto settings = parseIni(kHead26 + kRange26 + kBoot26, error);
   ASSERT_TRUE(settings) << error;
   auto args = dnsmasqArguments(*settings, kPlace);
   const std::vector<std::string> tail(args.end() - 4, args.end());
@@ -49,7 +116,7 @@ TEST(DhcpIni, NetworkBootSplitsTheRangeAroundTheServerAndAddsBootOptions) {
 
 TEST(DhcpIni, ServiceSectionNamesTheUser) {
   std::string error;
-  auto settings = parseIni(std::string(kDhcpOnly24) + "[SERVICE]\r\nUser=dhcpd\r\n", error);
+  auto settings = parseIni(kHead24 + kRange24 + "[SERVICE]\r\nUser=dhcpd\r\n", error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->serviceUser, "dhcpd");
 }

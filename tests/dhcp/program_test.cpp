@@ -8,9 +8,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "dhcp/launcher.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace dhcp {
 namespace {
@@ -19,27 +20,20 @@ namespace fs = std::filesystem;
 
 class DhcpProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ovl-dhcp-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    m_program = m_folder / "ovl_dhcp.exe";
-    fs::copy_file(OVL_DHCP_PROGRAM, m_program);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
+  void SetUp() override { fs::copy_file(OVL_DHCP_PROGRAM, m_program); }
 
-  void writeIni(const std::string& text) { std::ofstream(m_folder / "ovl_dhcp.ini", std::ios::binary) << text; }
+  void writeIni(const std::string& text) { testsupport::writeFile(m_folder / "ovl_dhcp.ini", text); }
 
   // Runs the program with `args`; its exit code and what it wrote on standard error.
   std::pair<int, std::string> run(const std::string& args) {
     std::string command = m_program.string() + " " + args + " 2>" + (m_folder / "err").string();
     int status = std::system(command.c_str());
-    std::ifstream in(m_folder / "err");
-    std::string err((std::istreambuf_iterator<char>(in)), {});
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::readFile(m_folder / "err")};
   }
 
-  fs::path m_folder, m_program;
+  testsupport::TempFolder m_temp;
+  const fs::path& m_folder = m_temp.path();
+  fs::path m_program = m_folder / "ovl_dhcp.exe";
 };
 
 const char* kLoopbackIni =

@@ -23,6 +23,7 @@
 
 #include "platform/unique_fd.h"
 #include "tests/support/exam_site.h"
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
 #include "tests/support/page_reply.h"

@@ -4,6 +4,7 @@
 #include "common/keys.h"
 #include "common/unsent_results.h"
 #include "tests/support/exam_site.h"
+#include "tests/support/files.h"
 #include "webexec/shared/runtime.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // jtproc behind the real lighttpd with the console's srv.conf: rewrites, cookies, session files.
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
 

@@ -1,9 +1,11 @@
 // The media relay behind lighttpd against the site exam server simulator: the session gate,
 // fetch, serve and cache, the cache outliving the server, 404 and 500, the lunmar url form, the
 // proxy headers, and parallel first requests for one name.
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
 #include "tests/support/page_reply.h"
+#include "tests/support/temp_folder.h"
 #include "webexec/shared/runtime.h"
 
 #include <gtest/gtest.h>
@@ -202,20 +204,14 @@ TEST_F(MediaRelay, ProxyHeadersGiveTheNewSessionItsAddress) {
 class MediaRelayLargeFile : public MediaRelay {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ovl-bank-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    bank = pattern;
     fs::copy(kBank, bank, fs::copy_options::recursive);
     large.resize(24u << 20);
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) >> 3);
     writeFile(bank + "/media/mtk2024/pola.png", large);
     start(std::make_unique<SitesimServer>(std::vector<std::string>{"--bank", bank}), "dorvik");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(bank, ignored);
-  }
-  std::string bank;
+  testsupport::TempFolder bankFolder;
+  std::string bank = bankFolder.path();
   std::string large;
 };
 

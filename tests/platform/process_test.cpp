@@ -11,14 +11,15 @@
 #include <system_error>
 
 #include "platform/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(ProcessSearch, OwnFolderComesBeforePath) {
-  fs::path own = fs::temp_directory_path() / ("ovl_process_test_" + std::to_string(::getpid()));
-  fs::create_directories(own);
+  testsupport::TempFolder folder;
+  const fs::path& own = folder.path();
   const fs::path tool = own / "sh";  // shadows /bin/sh for a search from this folder
   std::ofstream(tool) << "#!/bin/sh\n";
   fs::permissions(tool, fs::perms::owner_all);
@@ -33,11 +34,11 @@ TEST(ProcessSearch, OwnFolderComesBeforePath) {
   EXPECT_EQ(findProgram("no-such-program-here", own.string()), "");
   EXPECT_EQ(findProgram(tool.string(), ""), tool.string());
   EXPECT_EQ(findProgram((own / "missing").string(), ""), "");
-  fs::remove_all(own);
 }
 
 TEST(ProcessStart, NamesWhyAProgramCannotBeStarted) {
-  fs::path own = fs::temp_directory_path() / ("ovl_process_start_" + std::to_string(::getpid()));
+  testsupport::TempFolder temp;
+  const fs::path& own = temp.path();
   fs::create_directories(own / "folder");
   const fs::path plain = own / "plain";
   std::ofstream(plain) << "#!/bin/sh\n";
@@ -61,7 +62,6 @@ TEST(ProcessStart, NamesWhyAProgramCannotBeStarted) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
-  fs::remove_all(own);
 }
 
 }  // namespace

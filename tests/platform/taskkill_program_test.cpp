@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/taskkill/process_table.h"
+#include "tests/support/process.h"
 
 extern char** environ;
 
@@ -35,36 +36,10 @@ pid_t spawnNamed(const std::string& program, const std::string& name, std::vecto
   return rc == 0 ? pid : -1;
 }
 
-struct RunResult {
-  std::string output;
-  int exitCode = -1;
-};
-
-RunResult runTaskkill(std::vector<std::string> args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  ::posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv{const_cast<char*>("taskkill")};
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, OVL_TASKKILL_PATH, &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  RunResult run;
-  char block[512];
-  ssize_t got;
-  while ((got = ::read(fds[0], block, sizeof block)) > 0) run.output.append(block, got);
-  ::close(fds[0]);
-  if (rc != 0) return run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
+testsupport::ProcessResult runTaskkill(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{OVL_TASKKILL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::runProgram(argv);
 }
 
 // The signal that ended our child (or grandchild, with this process as subreaper); 0 while
@@ -136,11 +111,11 @@ TEST_F(TaskkillProgram, ForceWithTreeEndsTheNamedProcessAndItsDescendantsOnly) {
   pid_t shorter = startSleeper(uniqueName(""));
   pid_t prefixed = startSleeper("x" + name);
 
-  RunResult run = runTaskkill({"/im", name, "/t", "/f"});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("SUCCESS: The process \"" + name + "\" with PID " + std::to_string(shell)),
+  testsupport::ProcessResult run = runTaskkill({"/im", name, "/t", "/f"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("SUCCESS: The process \"" + name + "\" with PID " + std::to_string(shell)),
             std::string::npos)
-      << run.output;
+      << run.out;
 
   EXPECT_EQ(endingSignal(shell), SIGKILL);
   for (pid_t child : children) EXPECT_EQ(endingSignal(child), SIGKILL);
@@ -154,26 +129,26 @@ TEST_F(TaskkillProgram, WithoutForceSendsTerminateAndWithoutTreeLeavesChildren) 
   ASSERT_GT(shell, 0);
   ASSERT_EQ(children.size(), 2u);
 
-  RunResult run = runTaskkill({"/FI", "IMAGENAME eq " + name});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("SUCCESS: Sent termination signal"), std::string::npos) << run.output;
+  testsupport::ProcessResult run = runTaskkill({"/FI", "IMAGENAME eq " + name});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("SUCCESS: Sent termination signal"), std::string::npos) << run.out;
 
   EXPECT_EQ(endingSignal(shell), SIGTERM);
   for (pid_t child : children) EXPECT_EQ(endingSignal(child, 200ms), 0) << child;
 }
 
 TEST_F(TaskkillProgram, NoMatchIsNoError) {
-  RunResult run = runTaskkill({"/IM", uniqueName(".nothing"), "/T", "/F"});
+  testsupport::ProcessResult run = runTaskkill({"/IM", uniqueName(".nothing"), "/T", "/F"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "INFO: No tasks running with the specified criteria.\n");
+  EXPECT_EQ(run.out, "INFO: No tasks running with the specified criteria.\n");
 }
 
 TEST_F(TaskkillProgram, BadCommandLineEndsNothing) {
   const std::string name = uniqueName(".exe");
   pid_t sleeper = startSleeper(name);
-  RunResult run = runTaskkill({"/IM", name, "/Q"});
+  testsupport::ProcessResult run = runTaskkill({"/IM", name, "/Q"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("ERROR: Invalid argument/option - '/Q'."), std::string::npos) << run.output;
+  EXPECT_NE(run.out.find("ERROR: Invalid argument/option - '/Q'."), std::string::npos) << run.out;
   EXPECT_EQ(endingSignal(sleeper, 200ms), 0);
 }
 

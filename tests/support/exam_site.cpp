@@ -1,5 +1,6 @@
 // The exam test site fixture.
 #include "tests/support/exam_site.h"
+#include "tests/support/files.h"
 
 #include "common/encode.h"
 

@@ -6,31 +6,50 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <chrono>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 namespace testsupport {
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
 
-HttpResult httpRequest(int port, const std::string& method, const std::string& target,
-                       const std::map<std::string, std::string>& headers, const std::string& body, int timeoutMs) {
+struct HttpConnection::Stream {
+  boost::asio::io_context io;
+  beast::tcp_stream stream{io};
+  beast::flat_buffer buffer;
+};
+
+HttpConnection::HttpConnection(int port, int timeoutMs)
+    : m_stream(std::make_unique<Stream>()), m_port(port) {
+  beast::error_code ignored;  // a connection that failed shows as requests without an answer
+  tcp::socket& socket = m_stream->stream.socket();
+  socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ignored);
+  // The reads and writes here are blocking ones, which the stream's own timer does not limit: a
+  // hung server fails the request instead of stalling the test.
+  timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+HttpConnection::~HttpConnection() {
+  beast::error_code ignored;  // nothing to do about a failed shutdown in a test
+  m_stream->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+}
+
+HttpResult HttpConnection::request(const HttpRequest& request) {
   HttpResult result;
   try {
-    boost::asio::io_context io;
-    beast::tcp_stream stream(io);
-    stream.expires_after(std::chrono::milliseconds(timeoutMs));
-    stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-    http::request<http::string_body> request{http::string_to_verb(method), target, 11};
-    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-    for (const auto& [name, value] : headers) request.set(name, value);
-    request.body() = body;
-    request.prepare_payload();
-    http::write(stream, request);
-    beast::flat_buffer buffer;
+    http::request<http::string_body> message{http::string_to_verb(request.method), request.target, request.version};
+    message.set(http::field::host, "127.0.0.1:" + std::to_string(m_port));
+    for (const auto& [name, value] : request.headers) message.set(name, value);
+    if (request.close) message.set(http::field::connection, "close");
+    message.body() = request.body;
+    message.prepare_payload();
+    http::write(m_stream->stream, message);
     http::response_parser<http::string_body> parser;
     parser.body_limit(256u << 20);
-    http::read(stream, buffer, parser);
+    http::read(m_stream->stream, m_stream->buffer, parser);
     auto& response = parser.get();
     result.status = static_cast<int>(response.result_int());
     for (const auto& field : response) {
@@ -39,13 +58,25 @@ HttpResult httpRequest(int port, const std::string& method, const std::string& t
       auto& slot = result.headers[name];
       slot = slot.empty() ? std::string(field.value()) : slot + "\n" + std::string(field.value());
     }
+    result.keepAlive = response.keep_alive();
     result.body = std::move(response.body());
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   } catch (const std::exception&) {
-    result.status = 0;
+    result = HttpResult{};  // no answer
   }
   return result;
+}
+
+bool HttpConnection::closedByPeer() {
+  char byte;
+  beast::error_code error;
+  m_stream->stream.read_some(boost::asio::buffer(&byte, 1), error);
+  return error == boost::asio::error::eof || error == boost::asio::error::connection_reset;
+}
+
+HttpResult httpRequest(int port, const std::string& method, const std::string& target,
+                       const std::map<std::string, std::string>& headers, const std::string& body, int timeoutMs) {
+  HttpConnection connection(port, timeoutMs);
+  return connection.request({method, target, headers, body, false, 11});
 }
 
 HttpResult Browser::send(const std::string& method, const std::string& target, const std::string& body,

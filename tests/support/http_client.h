@@ -1,7 +1,9 @@
-// A small HTTP/1.1 client for tests, with a cookie jar like a browser's.
+// A small HTTP/1.1 client for tests: single requests, a connection that carries several, and a
+// cookie jar like a browser's.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -10,6 +12,35 @@ struct HttpResult {
   int status = 0;  // 0: no answer
   std::map<std::string, std::string> headers;  // names lower-cased; repeated headers joined by "\n"
   std::string body;
+  bool keepAlive = false;  // the reply left the connection open
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string target;
+  std::map<std::string, std::string> headers;
+  std::string body;
+  bool close = false;  // asks the server to close the connection after its reply
+  int version = 11;    // 11: HTTP/1.1, 10: HTTP/1.0
+};
+
+// One connection to 127.0.0.1:port; requests are sent on it until either side closes it. A request
+// whose sending or any read of its reply waits longer than `timeoutMs` gets no answer.
+class HttpConnection {
+ public:
+  explicit HttpConnection(int port, int timeoutMs = 30000);
+  ~HttpConnection();
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+
+  HttpResult request(const HttpRequest& request);
+  // True when the server has closed its side (a read finds the end of the stream).
+  bool closedByPeer();
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> m_stream;
+  int m_port;
 };
 
 // One request on a fresh connection to 127.0.0.1:port.

@@ -2,6 +2,7 @@
 #include "tests/support/lighttpd.h"
 
 #include "console/core/server_config.h"
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 
 #include <boost/json/parse.hpp>
@@ -22,16 +23,6 @@ LighttpdServer::LighttpdServer(const TempWebRoot& root, const std::string& extra
   std::string program = root.webRoot() + "/win32/lighttpd-jtweb.exe";
   m_process = std::make_unique<BackgroundProcess>(std::vector<std::string>{program, "-D", "-f", configPath}, m_log,
                                                   root.webRoot() + "/win32");
-  m_started = waitForPort(m_port, 10000);
-}
-
-SitesimServer::SitesimServer(const std::vector<std::string>& extraArgs) {
-  m_port = freeLoopbackPort();
-  std::vector<std::string> argv = {std::string(OVL_BUILD_DIR) + "/tools/sitesim/sitesim", "--port",
-                                   std::to_string(m_port)};
-  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-  std::string log = std::filesystem::temp_directory_path().string() + "/sitesim-" + std::to_string(m_port) + ".log";
-  m_process = std::make_unique<BackgroundProcess>(argv, log);
   m_started = waitForPort(m_port, 10000);
 }
 

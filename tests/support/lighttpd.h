@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/process.h"
+#include "tests/support/sitesim_process.h"
 #include "tests/support/web_root.h"
 
 #include <boost/json/array.hpp>
@@ -27,12 +28,13 @@ class LighttpdServer {
   std::unique_ptr<BackgroundProcess> m_process;
 };
 
-// The site exam server simulator as a child process on a free loopback port.
+// The site exam server simulator as a child process on a loopback port, with its control requests.
 class SitesimServer {
  public:
-  explicit SitesimServer(const std::vector<std::string>& extraArgs = {});
+  explicit SitesimServer(const std::vector<std::string>& extraArgs = {})
+      : m_process(std::make_unique<SitesimProcess>(extraArgs)), m_port(m_process->port()) {}
   int port() const { return m_port; }
-  bool started() const { return m_started; }
+  bool started() const { return m_port != 0; }
   std::string hostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
   void stop() { m_process.reset(); }
   // Queues a fault ("mod=C5&kind=word&word=wait&count=1") and reads the record of requests.
@@ -40,9 +42,8 @@ class SitesimServer {
   boost::json::array record() const;
 
  private:
-  int m_port;
-  bool m_started = false;
-  std::unique_ptr<BackgroundProcess> m_process;
+  std::unique_ptr<SitesimProcess> m_process;
+  int m_port;  // kept after stop()
 };
 
 }  // namespace testsupport

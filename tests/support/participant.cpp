@@ -2,6 +2,7 @@
 #include "tests/support/participant.h"
 
 #include "common/encode.h"
+#include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/page_reply.h"
 #include "tests/support/process.h"

@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+extern char** environ;
 
 namespace testsupport {
 namespace {
@@ -26,23 +26,27 @@ std::vector<char*> cStrings(std::vector<std::string>& texts) {
   return pointers;
 }
 
-}  // namespace
+enum class ErrorStream { Inherited, Captured };
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-                         const std::string& input, const std::string& workDir) {
+// The child's environment: `environment` when given, else this process's own.
+ProcessResult runCaptured(const std::vector<std::string>& argv, const std::map<std::string, std::string>* environment,
+                          const std::string& input, const std::string& workDir, ErrorStream errorStream) {
   int toChild[2], fromChild[2];
   if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = argv;
   std::vector<std::string> env;
-  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+  if (environment != nullptr) {
+    for (const auto& [name, value] : *environment) env.push_back(name + "=" + value);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
+    if (errorStream == ErrorStream::Captured) dup2(fromChild[1], 2);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
     auto argp = cStrings(args);
     auto envp = cStrings(env);
-    execve(argp[0], argp.data(), envp.data());
+    execve(argp[0], argp.data(), environment != nullptr ? envp.data() : environ);
     _exit(127);
   }
   close(toChild[0]);
@@ -71,6 +75,17 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<st
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                         const std::string& input, const std::string& workDir) {
+  return runCaptured(argv, &environment, input, workDir, ErrorStream::Inherited);
+}
+
+ProcessResult runProgram(const std::vector<std::string>& argv) {
+  return runCaptured(argv, nullptr, std::string(), std::string(), ErrorStream::Captured);
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::string& logFile,
@@ -151,18 +166,6 @@ bool waitForPort(int port, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
 }
 
 }  // namespace testsupport

@@ -12,9 +12,14 @@ struct ProcessResult {
   std::string out;
 };
 
-// Runs `argv` with exactly `environment` (no inherited variables), feeding `input` on stdin.
+// Runs `argv` (argv[0] the program file) with exactly `environment` (no inherited variables),
+// feeding `input` on stdin; `out` is its standard output.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
                          const std::string& input = std::string(), const std::string& workDir = std::string());
+
+// Runs `argv` with this process's environment and no input; `out` is its standard output and
+// standard error together.
+ProcessResult runProgram(const std::vector<std::string>& argv);
 
 // A background child whose stdout/stderr go to a file; killed (SIGTERM, then SIGKILL) when destroyed.
 class BackgroundProcess {
@@ -37,9 +42,5 @@ int freeLoopbackPort();
 
 // Waits until 127.0.0.1:port accepts connections; false after timeoutMs.
 bool waitForPort(int port, int timeoutMs);
-
-// Reads a whole file ("" when missing) / writes one.
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& data);
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "common/envelope.h"
 #include "common/keys.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session_lock.h"
@@ -17,20 +18,14 @@
 namespace testsupport {
 namespace fs = std::filesystem;
 
-TempWebRoot::TempWebRoot() {
-  std::string pattern = (fs::temp_directory_path() / "ovltest-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  m_root = pattern;
+TempWebRoot::TempWebRoot() : m_root(m_folder.path()) {
   fs::copy(OVL_STAGE_DIR, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   fs::create_directories(webRoot() + "/tmp/jtsignal");
   fs::create_directories(webRoot() + "/tmp/jtsess");
   fs::create_directories(webRoot() + "/tmp/jtcache");
 }
 
-TempWebRoot::~TempWebRoot() {
-  std::error_code error;
-  fs::remove_all(m_root, error);
-}
+TempWebRoot::~TempWebRoot() = default;
 
 void TempWebRoot::writeIdentCache(const std::string& tuk, const std::string& key, const std::string& srv,
                                   const std::string& platform) {

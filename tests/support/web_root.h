@@ -9,6 +9,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "tests/support/temp_folder.h"
+
 namespace testsupport {
 
 struct CgiResult {
@@ -59,7 +61,8 @@ class TempWebRoot {
   CgiResult runCgi(const std::string& program, const CgiCall& call) const;
 
  private:
-  std::string m_root;
+  TempFolder m_folder;
+  std::string m_root;  // the folder's path
 };
 
 // Splits a raw CGI output into status, headers and body.

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace winmsg = platform::winmsg;
 
 TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindowWithoutWaitingForIt) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   std::string content = test::patternBytes(3000);
   folder.write("pxe/pxelinux.0", content);
   folder.write("pxe/default", "DEFAULT local\n");
@@ -79,7 +79,7 @@ TEST(BootStatusMessage, GrantedAndRefusedReadsReachTheConsoleWindowWithoutWaitin
 }
 
 TEST(BootStatusMessage, ReadsAreServedAfterTheConsoleWindowHasGone) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("pxe/pxelinux.0", "boot");
   auto console = winmsg::Window::create();
   ASSERT_TRUE(console);
@@ -93,7 +93,7 @@ TEST(BootStatusMessage, ReadsAreServedAfterTheConsoleWindowHasGone) {
 }
 
 TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("pxe/pxelinux.0", test::patternBytes(2000));
   // The console's window thread is held up: its handler takes the first message and does not
   // return until the test ends, so no send is ever answered.
@@ -133,7 +133,7 @@ TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
 }
 
 TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   BootServer server(0, folder.path(), test::loopbackSettings());
   std::string error;
   EXPECT_TRUE(server.start(error));
@@ -142,7 +142,7 @@ TEST(BootStatusMessage, WithoutAConsoleNothingIsServed) {
 
 TEST(BootServer, APortInUseIsReported) {
   auto console = winmsg::Window::create();
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   BootServer first(console->handle(), folder.path(), test::loopbackSettings());
   std::string error;
   ASSERT_TRUE(first.start(error));

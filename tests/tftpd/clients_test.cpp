@@ -1,5 +1,6 @@
 // Real TFTP clients against the boot file server on a loopback port: curl (with and without
 // options, octet and netascii) and the tftp-hpa client (plain RFC 1350).
+#include "tests/support/files.h"
 #include "tftpd/boot_server.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,10 @@ class RealClients : public testing::Test {
     std::filesystem::path log = folder.path() / "log";
     test::runCommand("cd '" + folder.path().string() + "' && tftp -m " + mode + " 127.0.0.1 " +
                      std::to_string(server->port()) + " -c get '" + name + "' out > log 2>&1");
-    return test::readFile(log);
+    return testsupport::readFile(log);
   }
 
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   winmsg::Handle handle = 0;
   std::unique_ptr<BootServer> server;
 };
@@ -74,7 +75,7 @@ TEST_F(RealClients, CurlOctetWithAndWithoutOptions) {
     std::string content = test::patternBytes(c.size, static_cast<std::uint32_t>(c.size) + 3);
     folder.write("pxe/file.bin", content);
     EXPECT_EQ(curl("file.bin", c.flags), 0);
-    EXPECT_EQ(test::readFile(output()), content);
+    EXPECT_EQ(testsupport::readFile(output()), content);
   }
 }
 
@@ -84,7 +85,7 @@ TEST_F(RealClients, CurlNetasciiGetsConvertedLineEnds) {
   for (const std::string flags : {"", "--tftp-no-options"}) {
     SCOPED_TRACE(flags);
     EXPECT_EQ(curl("pxelinux.cfg/C0A80015;mode=netascii", flags), 0);
-    EXPECT_EQ(test::readFile(output()), kTextNetascii);
+    EXPECT_EQ(testsupport::readFile(output()), kTextNetascii);
   }
 }
 
@@ -100,12 +101,12 @@ TEST_F(RealClients, TftpHpaOctetAndNetascii) {
     std::string content = test::patternBytes(size, 9);
     folder.write("pxe/pxelinux.0", content);
     EXPECT_EQ(tftp("pxelinux.0", "octet"), "");
-    EXPECT_EQ(test::readFile(output()), content);
+    EXPECT_EQ(testsupport::readFile(output()), content);
   }
   // The client turns netascii back into local line ends: the file arrives as stored.
   folder.write("pxe/default", kText);
   EXPECT_EQ(tftp("pxelinux.cfg/default", "netascii"), "");
-  EXPECT_EQ(test::readFile(output()), kText);
+  EXPECT_EQ(testsupport::readFile(output()), kText);
 }
 
 TEST_F(RealClients, TftpHpaOverBlockNumberWrap) {
@@ -114,7 +115,7 @@ TEST_F(RealClients, TftpHpaOverBlockNumberWrap) {
   std::string content = test::patternBytes(512 * 65600 + 100, 4);
   folder.write("pxe/big.img", content);
   EXPECT_EQ(tftp("images/big.img", "octet"), "");
-  EXPECT_TRUE(test::readFile(output()) == content) << "the received file differs";
+  EXPECT_TRUE(testsupport::readFile(output()) == content) << "the received file differs";
 }
 
 TEST_F(RealClients, TftpHpaShowsTheRefusalText) {

@@ -40,7 +40,7 @@ class Engine : public testing::Test {
     return server->activeTransfers() == 0;
   }
 
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   std::unique_ptr<Server> server;
   std::string lastPeer;
 };

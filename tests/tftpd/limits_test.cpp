@@ -81,7 +81,7 @@ std::string requestNeverAcked(const test::ClientSocket& socket, std::uint16_t po
 bool isError(const std::string& packet) { return parseError({packet.data(), packet.size()}).has_value(); }
 
 TEST(TransferLimits, RequestsOverALimitAreRefusedLoggedAndReported) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("pxe/pxelinux.0", test::patternBytes(5000));
   RecordingConsole console;
   ASSERT_TRUE(console.window);
@@ -126,7 +126,7 @@ TEST(TransferLimits, RequestsOverALimitAreRefusedLoggedAndReported) {
 }
 
 TEST(TransferLimits, TheTimeoutOptionIsHonouredButTheWaitIsBounded) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("pxe/pxelinux.0", test::patternBytes(5000));
   RecordingConsole console;
   Settings settings = test::loopbackSettings();
@@ -166,7 +166,7 @@ class DescriptorLimit {
 
 TEST(TransferLimits, AFloodOfNeverAcknowledgedRequestsLeavesOtherClientsTheirBootFiles) {
   DescriptorLimit usual(1024);
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   std::string loader = test::patternBytes(42000);
   folder.write("pxe/pxelinux.0", loader);
   RecordingConsole console;

@@ -90,7 +90,7 @@ TEST(Options, AcceptsWhatCanBeHonouredAndDropsTheRest) {
 }
 
 TEST(Netascii, LineEndsConvertAcrossBlockBoundaries) {
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   auto path = folder.write("text", "a\nb\r\n\rc\n");
   const std::string expected("a\r\nb\r\0\r\n\r\0c\r\n", 13);
   for (std::size_t blockSize : {1u, 2u, 3u, 5u, 512u}) {

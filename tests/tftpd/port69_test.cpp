@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/winmsg.h"
+#include "tests/support/files.h"
 #include "tftpd/server.h"
 #include "test_support.h"
 #include "tftp_test_client.h"
@@ -49,7 +50,7 @@ class Program {
   // True once the program holds UDP port 69 (0045 in the kernel's socket table).
   bool listensOnPort69(int waitMs) const {
     for (int waited = 0;; waited += 20) {
-      if (test::readFile("/proc/" + std::to_string(m_pid) + "/net/udp").find(":0045 ") != std::string::npos) return true;
+      if (testsupport::readFile("/proc/" + std::to_string(m_pid) + "/net/udp").find(":0045 ") != std::string::npos) return true;
       if (waited >= waitMs) return false;
       std::this_thread::sleep_for(20ms);
     }
@@ -93,7 +94,7 @@ class Port69 : public testing::Test {
     thread.join();
   }
 
-  test::TempFolder folder;
+  testsupport::TempFolder folder;
   std::filesystem::path m_program;
   std::string m_name;
   bool m_made = false;
@@ -118,7 +119,7 @@ TEST_F(Port69, ServesTheBootFolderAndReportsToTheConsole) {
     std::filesystem::path out = folder.path() / "out";
     EXPECT_EQ(test::runCommand("curl -sS --max-time 10 -o '" + out.string() +
                                "' tftp://127.0.0.1/pxelinux.cfg/01-52-54-00-12-34-56"), 0);
-    EXPECT_EQ(test::readFile(out), "DEFAULT local\n");
+    EXPECT_EQ(testsupport::readFile(out), "DEFAULT local\n");
     test::ClientResult missing = test::fetch(69, {.fileName = "pxelinux.0"});
     consoleThread.join();
     ASSERT_TRUE(missing.error);
@@ -177,7 +178,7 @@ TEST_F(Port69, AFloodFromOneHostWithTheConsoleBusyLeavesAnotherHostItsBootFile) 
               << " -> " << fdsUnderAttack << ", threads " << threadsBefore << " -> " << threadsUnderAttack
               << "; another host's first packet after "
               << std::chrono::duration<double, std::milli>(other.firstReply).count() << " ms\n";
-    EXPECT_EQ(linesContaining(test::readFile(log), "refused pxelinux.0 to 127.0.0.2: Too many transfers from this address"),
+    EXPECT_EQ(linesContaining(testsupport::readFile(log), "refused pxelinux.0 to 127.0.0.2: Too many transfers from this address"),
               refused);
   });
 }

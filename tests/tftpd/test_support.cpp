@@ -10,24 +10,6 @@
 
 namespace tftpd::test {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ovl-tftpd-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
-std::filesystem::path TempFolder::write(const std::string& name, const std::string& content) const {
-  std::filesystem::path file = m_path / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-  return file;
-}
-
 Settings loopbackSettings() {
   Settings settings;
   settings.port = 0;
@@ -43,13 +25,6 @@ std::string patternBytes(std::size_t size, std::uint32_t seed) {
     c = static_cast<char>(state >> 24);
   }
   return bytes;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 int runCommand(const std::string& commandLine) {

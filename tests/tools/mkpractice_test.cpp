@@ -1,22 +1,20 @@
 // The practice file writer: format, round trip, input checks and the staged sample.
 #include "tools/mkpractice/practice.h"
 
-#include "sim_process.h"
+#include "sim_requests.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+using testsupport::ProcessResult;
+using testsupport::readFile;
+using testsupport::runProgram;
 
 TEST(Practice, ShiftDigitsThenShiftedBytesRoundTrip) {
   std::string json = "{\"prefix\":{\"waktu\":60},\"infix\":{}}";
@@ -71,37 +69,35 @@ TEST(Practice, QuestionSetCheck) {
 }
 
 TEST(Practice, ProgramWritesDecodesAndRefusesBadInput) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("mkpractice_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  testsupport::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   const std::string sample = std::string(SITESIM_BANK) + "/practice.json";
   const std::string out = (dir / "resdx01.bin").string();
 
-  simtest::RunResult made = simtest::runProgram(MKPRACTICE_PATH, {"--shift", "200", sample, out});
-  EXPECT_EQ(made.exitCode, 0) << made.output;
-  std::string file = readAll(out);
+  ProcessResult made = runProgram({MKPRACTICE_PATH, "--shift", "200", sample, out});
+  EXPECT_EQ(made.exitCode, 0) << made.out;
+  std::string file = readFile(out);
   EXPECT_EQ(file.substr(0, 2), "C8");
-  EXPECT_EQ(mkpractice::decodePractice(file), readAll(sample));
+  EXPECT_EQ(mkpractice::decodePractice(file), readFile(sample));
 
-  simtest::RunResult shown = simtest::runProgram(MKPRACTICE_PATH, {"--decode", out});
+  ProcessResult shown = runProgram({MKPRACTICE_PATH, "--decode", out});
   EXPECT_EQ(shown.exitCode, 0);
-  EXPECT_EQ(shown.output, readAll(sample));
+  EXPECT_EQ(shown.out, readFile(sample));
 
-  std::ofstream(dir / "bad.json") << R"({"prefix":{}})";
-  simtest::RunResult bad = simtest::runProgram(MKPRACTICE_PATH, {(dir / "bad.json").string(), out});
+  testsupport::writeFile(dir / "bad.json", R"({"prefix":{}})");
+  ProcessResult bad = runProgram({MKPRACTICE_PATH, (dir / "bad.json").string(), out});
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_NE(bad.output.find("waktu"), std::string::npos) << bad.output;
-  EXPECT_EQ(readAll(out), file) << "a refused input leaves the old file";
+  EXPECT_NE(bad.out.find("waktu"), std::string::npos) << bad.out;
+  EXPECT_EQ(readFile(out), file) << "a refused input leaves the old file";
 
-  EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {"--shift", "300", sample, out}).exitCode, 2);
-  EXPECT_EQ(simtest::runProgram(MKPRACTICE_PATH, {sample}).exitCode, 2);
-  fs::remove_all(dir);
+  EXPECT_EQ(runProgram({MKPRACTICE_PATH, "--shift", "300", sample, out}).exitCode, 2);
+  EXPECT_EQ(runProgram({MKPRACTICE_PATH, sample}).exitCode, 2);
 }
 
 TEST(Practice, BuildStagesTheSamplePracticeFile) {
-  std::string staged = readAll(std::string(OVL_STAGE_DIR) + "/jtweb/resdx01.bin");
+  std::string staged = readFile(std::string(OVL_STAGE_DIR) + "/jtweb/resdx01.bin");
   ASSERT_FALSE(staged.empty());
-  EXPECT_EQ(mkpractice::decodePractice(staged), readAll(std::string(SITESIM_BANK) + "/practice.json"));
+  EXPECT_EQ(mkpractice::decodePractice(staged), readFile(std::string(SITESIM_BANK) + "/practice.json"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // speak the protocol the way the console and the CGI programs do.
 #pragma once
 
-#include "sim_process.h"
+#include "sim_requests.h"
+
+#include "tests/support/sitesim_process.h"
 
 #include "common/digest.h"
 #include "common/encode.h"
@@ -38,21 +40,21 @@ inline std::string sha1(const std::string& text) { return common::getHash(common
 
 class SimTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_sim = std::make_unique<SimProcess>(); }
+  static void SetUpTestSuite() { s_sim = std::make_unique<testsupport::SitesimProcess>(); }
   static void TearDownTestSuite() { s_sim.reset(); }
   void SetUp() override {
     ASSERT_TRUE(s_sim->started()) << s_sim->output();
     ASSERT_EQ(httpPost(port(), "/_sim/reset").status, 200);
   }
 
-  static unsigned short port() { return s_sim->port(); }
+  static int port() { return s_sim->port(); }
 
   // GET of "/?" + query + "&uid=" + a fresh uid; the opened envelope, or none.
   std::optional<std::string> envelopeGet(const std::string& query, std::string* usedUid = nullptr) {
     std::string uid = nextUid();
     if (usedUid) *usedUid = uid;
     HttpResult r = httpGet(port(), "/?" + query + "&uid=" + uid);
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return openEnvelope(r.body, uid);
   }
 
@@ -78,7 +80,7 @@ class SimTest : public ::testing::Test {
     std::string uid = nextUid();
     HttpResult r = httpGet(port(), "/?mod=exam&param=" + common::getSafeURI(ticket) + "&token=" + sha1(uid + ticket) +
                                        "&uid=" + uid);
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return openEnvelope(r.body, uid);
   }
 
@@ -88,7 +90,7 @@ class SimTest : public ::testing::Test {
     std::string token = goodToken ? sha1(uid + ticket + payload) : sha1("x" + uid);
     HttpResult r = httpPost(port(), "/?mod=save&param=" + common::getSafeURI(ticket) + "&token=" + token + "&uid=" + uid,
                             "load=" + common::getHexEncode(payload));
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return r.body;
   }
 
@@ -101,7 +103,7 @@ class SimTest : public ::testing::Test {
                             "/?mod=save&idx=" + std::to_string(centre) + "&param=" + common::getSafeURI(ticket) +
                                 "&token=" + token + "&res=" + res + "&uid=" + uid,
                             "load=" + common::getHexEncode(payload));
-    if (!r.ok || r.status != 200) return std::nullopt;
+    if (r.status != 200) return std::nullopt;
     return r.body;
   }
 
@@ -117,7 +119,7 @@ class SimTest : public ::testing::Test {
 
   void fault(const std::string& query) { ASSERT_EQ(httpPost(port(), "/_sim/fault?" + query).status, 200) << query; }
 
-  static inline std::unique_ptr<SimProcess> s_sim;
+  static inline std::unique_ptr<testsupport::SitesimProcess> s_sim;
 };
 
 }  // namespace simtest

@@ -2,9 +2,10 @@
 // errors and its command line.
 #include "sim_fixture.h"
 
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
+
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 
 namespace simtest {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ControlTest, EmptyDropAndDelayFaults) {
   EXPECT_EQ(empty.body, "");
 
   fault("mod=ident&kind=drop");
-  EXPECT_FALSE(httpGet(port(), "/?mod=ident&uid=" + nextUid()).ok);
+  EXPECT_EQ(httpGet(port(), "/?mod=ident&uid=" + nextUid()).status, 0);  // no answer
   EXPECT_EQ(lastRecord().at("fault").as_string(), "drop");
 
   fault("mod=ident&kind=delay&ms=300");
@@ -190,8 +191,8 @@ TEST_F(ControlTest, GarbageIsAnsweredWith400) {
 }
 
 TEST(SitesimCommandLine, OverridesAndStartupFaults) {
-  SimProcess sim({"--platform", "lunmar", "--site-name", "TUK Uji", "--site-key", "k1",
-                  "--fault", "mod=login&kind=word&word=nopaper"});
+  testsupport::SitesimProcess sim({"--platform", "lunmar", "--site-name", "TUK Uji", "--site-key", "k1",
+                                   "--fault", "mod=login&kind=word&word=nopaper"});
   ASSERT_TRUE(sim.started()) << sim.output();
   std::string uid = nextUid();
   auto site = openEnvelope(httpGet(sim.port(), "/?mod=ident&uid=" + uid).body, uid);
@@ -219,23 +220,22 @@ TEST(SitesimCommandLine, BadArgumentsExitWithUsage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
-    RunResult r = runProgram(SITESIM_PATH, c.args);
+    std::vector<std::string> argv{SITESIM_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testsupport::ProcessResult r = testsupport::runProgram(argv);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
 
 // A bank whose subjects cannot be served: one listed without a file, one whose file is broken.
 TEST(SitesimBank, MissingAndCorruptSubjects) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("sitesim_bank_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "subjects");
-  std::ofstream(dir / "site.json") << R"({"name":"T","key":"K","platform":"dorvik"})";
-  std::ofstream(dir / "participants.json")
-      << R"([{"login":"A","code":"1","name":"A","centre":1,"id":7,"mpel":["GONE","BROKEN"]}])";
-  std::ofstream(dir / "subjects" / "BROKEN.json") << R"({"prefix": {"waktu": 10}, "infix": )";
+  testsupport::TempFolder dir;
+  dir.write("site.json", R"({"name":"T","key":"K","platform":"dorvik"})");
+  dir.write("participants.json", R"([{"login":"A","code":"1","name":"A","centre":1,"id":7,"mpel":["GONE","BROKEN"]}])");
+  dir.write("subjects/BROKEN.json", R"({"prefix": {"waktu": 10}, "infix": )");
   {
-    SimProcess sim({"--bank", dir.string()});
+    testsupport::SitesimProcess sim({"--bank", dir.path().string()});
     ASSERT_TRUE(sim.started()) << sim.output();
     for (const auto& [subject, word] : {std::pair{"GONE", "invbank"}, std::pair{"BROKEN", "corpbank"}}) {
       SCOPED_TRACE(subject);
@@ -250,7 +250,6 @@ TEST(SitesimBank, MissingAndCorruptSubjects) {
       EXPECT_EQ(openEnvelope(r.body, uid), word);
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,19 +3,12 @@
 
 #include "common/http.h"
 #include "common/site_server.h"
-
-#include <fstream>
-#include <sstream>
+#include "tests/support/files.h"
 
 namespace simtest {
 namespace {
 
-std::string bankFile(const std::string& rel) {
-  std::ifstream in(std::string(SITESIM_BANK) + "/" + rel, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+std::string bankFile(const std::string& rel) { return testsupport::readFile(std::string(SITESIM_BANK) + "/" + rel); }
 
 std::string siteKey() { return std::string(json::parse(bankFile("site.json")).at("key").as_string()); }
 

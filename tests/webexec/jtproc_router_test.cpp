@@ -1,6 +1,7 @@
 // jtproc run as a CGI process: routing on `mod`, the page reply frame, the session cookie and
 // the session file's life (creation, lookup by cookie, expiry, address change, logout).
 #include "common/text.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"

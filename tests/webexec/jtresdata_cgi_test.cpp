@@ -1,6 +1,7 @@
 // jtresdata.cgi run as the web server runs it: a CGI environment in, a CGI reply on its output.
 #include "platform/winmsg.h"
 #include "tests/support/desktop.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "tests/webexec/jtresdata_fixture.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace jtresdata_test;
+using testsupport::writeFile;
 
 const std::string kPage = "<html><body>IDX</body></html>";
 const std::string kCss = "body { color: red; }";

@@ -1,15 +1,11 @@
-// Test helpers for the asset archive: archives built byte by byte and a scratch folder.
+// Test helpers for the asset archive: archives built byte by byte.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-#include <stdexcept>
-
-#include <stdlib.h>
 
 namespace jtresdata_test {
 
@@ -51,32 +47,5 @@ inline std::string patternBytes(std::size_t size, unsigned seed = 0) {
     bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
   return bytes;
 }
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                               static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jtresdata-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;  // a leftover temporary folder is harmless
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace jtresdata_test

@@ -1,5 +1,7 @@
 // The asset handler's library: names, content types, index lines, the archive reader and the
 // log lines of each failure.
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/webexec/jtresdata_fixture.h"
 #include "webexec/jtresdata/archivefile.h"
 #include "webexec/jtresdata/archiveindex.h"
@@ -17,6 +19,7 @@
 namespace {
 
 using namespace jtresdata_test;
+using testsupport::writeFile;
 using jtresdata::EntryPlace;
 
 TEST(JtresdataContentType, ByExtensionInTheLastPathPart) {
@@ -106,7 +109,7 @@ TEST(JtresdataIndex, EntryPlaceIsTwoPlainDecimals) {
 }
 
 TEST(JtresdataArchiveFile, ReadsEntriesAcrossChunkEdgesWithEveryShift) {
-  ScratchDir dir;
+  testsupport::TempFolder dir;
   const std::vector<Entry> entries = {{"index.html", "page"},
                                       {"a.bin", patternBytes(1023)},
                                       {"b.bin", patternBytes(1024, 1)},
@@ -132,7 +135,7 @@ TEST(JtresdataArchiveFile, ReadsEntriesAcrossChunkEdgesWithEveryShift) {
 }
 
 TEST(JtresdataArchiveFile, StopsAtTheEndOfTheFile) {
-  ScratchDir dir;
+  testsupport::TempFolder dir;
   const auto path = (dir.path() / "resdata.bin").string();
   writeFile(path, buildArchive("index.html=0,4", "page", 0x33));
   jtresdata::ArchiveFile archive;
@@ -179,7 +182,7 @@ TEST(JtresdataHandler, AnswersAndLogLinesOfEachFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDir dir;
+    testsupport::TempFolder dir;
     if (c.archive)
       writeFile(dir.path() / "resdata.bin", *c.archive);
     std::vector<std::string> log;
@@ -197,7 +200,7 @@ TEST(JtresdataHandler, AnswersAndLogLinesOfEachFailure) {
 }
 
 TEST(JtresdataHandler, ArchiveThatCannotBeOpenedIsLoggedAndAFolderIsLikeNone) {
-  ScratchDir dir;
+  testsupport::TempFolder dir;
   std::vector<std::string> log;
   const auto handle = [&] {
     return jtresdata::handleRequest(std::nullopt, dir.path().string(),

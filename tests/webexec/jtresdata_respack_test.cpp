@@ -1,5 +1,7 @@
 // The archive packer (tools/respack) run as a program: what it packs, the handler serves back.
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/webexec/jtresdata_fixture.h"
 #include "webexec/jtresdata/handler.h"
 
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace jtresdata_test;
+using testsupport::writeFile;
 
 testsupport::ProcessResult pack(std::vector<std::string> args) {
   args.insert(args.begin(), OVL_RESPACK_PROGRAM);
@@ -26,7 +29,7 @@ std::optional<jtresdata::AssetReply> serve(const std::filesystem::path& webRoot,
 }
 
 TEST(JtresdataRespack, PackedFolderIsServedBackWithAnyShift) {
-  ScratchDir dir;
+  testsupport::TempFolder dir;
   const auto folder = dir.path() / "page";
   const std::vector<Entry> files = {{"index.html", "<html></html>"},
                                     {"CSS/Main.css", "body{}"},
@@ -43,9 +46,7 @@ TEST(JtresdataRespack, PackedFolderIsServedBackWithAnyShift) {
     const auto run = pack({"--shift", shift, folder.string(), (webRoot / "resdata.bin").string()});
     ASSERT_EQ(run.exitCode, 0);
 
-    std::ifstream in(webRoot / "resdata.bin", std::ios::binary);
-    std::string header(6, '\0');
-    in.read(header.data(), 6);
+    const std::string header = testsupport::readFile(webRoot / "resdata.bin").substr(0, 6);
     EXPECT_EQ(header.substr(4), std::string(shift) == "5a" ? "5A" : shift);
 
     for (const auto& f : files) {
@@ -74,7 +75,7 @@ TEST(JtresdataRespack, RefusesWhatAnArchiveCannotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDir dir;
+    testsupport::TempFolder dir;
     for (const auto& f : c.files)
       writeFile(dir.path() / "page" / f.name, f.content);
     auto args = c.extraArgs;

@@ -1,6 +1,6 @@
 // The media cache folder: whole files only, empty files passed over, failed stores leave nothing,
 // and readers racing writers of the same name only ever see a complete file.
-#include "tests/common/temp_dir.h"
+#include "tests/support/temp_folder.h"
 #include "webexec/jtresource/media_cache.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ bool stored(const std::string& folder, std::string_view name, std::string_view b
 }  // namespace
 
 TEST(JtresourceMediaCache, StoredFileIsLoadedWholeAndNoTemporaryStays) {
-  common::testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string folder = dir.path().string();
   EXPECT_FALSE(loadCachedMedia(folder, "pola.png"));
   const std::string bytes = std::string("\x89PNG\0\r\n", 7) + patterned('a', 200000);
@@ -50,7 +50,7 @@ TEST(JtresourceMediaCache, StoredFileIsLoadedWholeAndNoTemporaryStays) {
 }
 
 TEST(JtresourceMediaCache, EmptyOrUnreadableEntriesArePassedOver) {
-  common::testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string folder = dir.path().string();
   dir.write("empty.png", "");
   fs::create_directory(dir.path() / "folder.png");
@@ -66,7 +66,7 @@ TEST(JtresourceMediaCache, EmptyOrUnreadableEntriesArePassedOver) {
 }
 
 TEST(JtresourceMediaCache, FailedStoreLeavesNothingBehind) {
-  common::testing::TempDir dir;
+  testsupport::TempFolder dir;
   fs::create_directory(dir.path() / "taken.png");
   EXPECT_FALSE(stored(dir.path().string(), "taken.png", "bytes"));
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"taken.png"});
@@ -75,7 +75,7 @@ TEST(JtresourceMediaCache, FailedStoreLeavesNothingBehind) {
 }
 
 TEST(JtresourceMediaCache, ReadersRacingWritersSeeOnlyWholeFiles) {
-  common::testing::TempDir dir;
+  testsupport::TempFolder dir;
   const std::string folder = dir.path().string();
   const std::vector<std::string> versions = {patterned('a', 3 << 20), patterned('k', 3 << 20)};
   std::atomic<bool> writing{true};

@@ -1,6 +1,7 @@
 // jtresource run as a CGI process: the session gate, the cache served before the path check,
 // names that are no file names, the question-set check and a failed fetch. The site exam server
 // here is an address where nothing listens, so any fetch shows as status 500.
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 #include "webexec/shared/runtime.h"

@@ -1,7 +1,7 @@
 // The result table lines: score and labels by exam kind, rows, edition word, and failures.
 #include "webexec/jtproc/result_table.h"
 
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ std::string tableLine(const std::string& score, const std::array<std::string, 4>
          "</tr><tr><td>- Kepribadian</td>" + rows[3] + "</tr></table>\");";
 }
 
-class ResultTableTest : public common::testing::LogCapture {
+class ResultTableTest : public testsupport::LogCapture {
  protected:
 
   std::vector<std::string> format(const std::vector<std::string>& hasil, std::string_view platform = "") {

@@ -5,7 +5,7 @@
 #include "console/core/console_state.h"
 #include "console/core/dhcp_control.h"
 #include "console/core/kmod.h"
-#include "tests/console/support/fake_child_process.h"
+#include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include <QThread>
 
 #include "console/core/dhcp_control.h"
+#include "console/core/dhcp_range.h"
 #include "console/core/run_folder.h"
-#include "tests/console/support/fake_child_process.h"
+#include "dhcp/ini.h"
+#include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 
 namespace console {
@@ -17,8 +19,7 @@ namespace {
 
 using testing::FakeChild;
 
-const DhcpSettings k24{"192.168.16.1", {"192.168.16.0", "192.168.16.255", "255.255.255.0", "192.168.16.2", "192.168.16.254"}};
-const DhcpSettings k26{"192.168.1.70", {"192.168.1.64", "192.168.1.127", "255.255.255.192", "192.168.1.65", "192.168.1.126"}};
+const DhcpDialogValues k24{"192.168.16.1", "192.168.16.0", "192.168.16.254", "255.255.255.0"};
 
 class DhcpControlTest : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class DhcpControlTest : public ::testing::Test {
     control.setWindowHandle(4711);
     control.killTask = [this](const QString& name) { killed << name; };
     control.sleepMs = [this](int ms) { sleeps << ms; };
-    control.setSettings(k24);
+    control.setDialogValues(k24);
     control.setServerButtonsEnabled(true);  // a successful check of the settings
   }
   void TearDown() override { qunsetenv("TEMP"); }
@@ -57,22 +58,44 @@ class DhcpControlTest : public ::testing::Test {
   QList<int> sleeps;
 };
 
-TEST_F(DhcpControlTest, IniForDhcpAloneAndWithNetworkBoot) {
-  EXPECT_EQ(dhcpIniText(k24, false),
-            "[LISTEN_ON]\r\n192.168.16.1\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n"
-            "DHCPRange=192.168.16.0-192.168.16.254\r\nSubnetMask=255.255.255.0\r\nAddressTime=360\r\n");
-  EXPECT_EQ(dhcpIniText(k26, true),
-            "[LISTEN_ON]\r\n192.168.1.70\r\n[LOGGING]\r\nLogLevel=None\r\n[RANGE_SET]\r\n"
-            "DHCPRange=192.168.1.64-192.168.1.126\r\nSubnetMask=255.255.255.192\r\nAddressTime=360\r\n"
-            "NextServer=192.168.1.70\r\nTFTPServerName=192.168.1.70\r\nBootFileOption=pxelinux.0\r\n");
-  EXPECT_THROW(dhcpIniText({"192.168.16.1", {}}, false), std::invalid_argument);
+// What the buttons write for the dialog's checked values is what the launcher reads back: the
+// dialog's server and range, with the boot file server's options exactly when network boot is on.
+TEST_F(DhcpControlTest, LauncherReadsBackTheDialogValuesWithAndWithoutNetworkBoot) {
+  struct Case {
+    const char* server;
+    const char* network;
+    const char* cidr;
+    bool networkBoot;
+  } cases[] = {
+      {"192.168.16.1", "192.168.16.0", "24", false},
+      {"192.168.16.1", "192.168.16.0", "24", true},
+      {"192.168.1.70", "192.168.1.64", "26", false},
+      {"192.168.1.70", "192.168.1.64", "26", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.server) + "/" + c.cidr + (c.networkBoot ? " network boot" : ""));
+    const AddrList range = checkDhcpSettings(c.server, c.network, c.cidr).addrList;
+    control.setDialogValues({c.server, range.at(0), range.last(), range.at(2)});
+    c.networkBoot ? control.btnPXEClick() : control.btnDHCPClick();
+
+    std::string error;
+    const auto read = dhcp::parseIni(ini().toStdString(), error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(dhcp::formatIpv4(read->listenAddress), c.server);
+    EXPECT_EQ(dhcp::formatIpv4(read->rangeFirst), range.at(0).toStdString());
+    EXPECT_EQ(dhcp::formatIpv4(read->rangeLast), range.last().toStdString());
+    EXPECT_EQ(dhcp::formatIpv4(read->subnetMask), range.at(2).toStdString());
+    EXPECT_EQ(read->nextServer.has_value(), c.networkBoot);
+    EXPECT_EQ(read->tftpServerName, c.networkBoot ? c.server : "");
+    EXPECT_EQ(read->serviceUser, "");
+    c.networkBoot ? control.btnPXEClick() : control.btnDHCPClick();  // back to Off
+  }
+  // Without a checked range nothing is written.
+  control.setDialogValues({"192.168.16.1", {}, {}, {}});
+  EXPECT_THROW(control.btnDHCPClick(), std::invalid_argument);
 }
 
-TEST_F(DhcpControlTest, OperatorsDhcpUserGoesIntoTheIni) {
-  EXPECT_TRUE(dhcpIniText(k24, true, "dhcpd").endsWith("BootFileOption=pxelinux.0\r\n[SERVICE]\r\nUser=dhcpd\r\n"));
-  for (const char* bad : {"a b", "x\r\nNextServer=1.2.3.4", "a,b"})
-    EXPECT_THROW(dhcpIniText(k24, false, bad), std::invalid_argument) << bad;
-
+TEST_F(DhcpControlTest, OperatorsDhcpUserIsReadFromTheSettingsFile) {
   const QString conf = temp.path() + "/ovl4_quill.conf";
   EXPECT_EQ(dhcpServiceUser(conf), "");  // no file
   QFile file(conf);
@@ -157,7 +180,7 @@ TEST_F(DhcpControlTest, NetworkBootStoppedAfterDhcpStoppedShowsNoBox) {
 }
 
 TEST_F(DhcpControlTest, NetworkBootWithoutServerShowsBoxAndLeavesButtonsDisabled) {
-  control.setSettings({});
+  control.setDialogValues({});
   control.btnPXEClick();
   EXPECT_EQ(state(), "Aktifkan/0/off Aktifkan/0/off set");
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -218,11 +241,11 @@ TEST(DhcpControlChildren, RealProgramsStartAndStop) {
   TKMod kmod;
   kmod.setConsoleFolder(consoleFolder.path() + "/");
   testing::ScriptedPrompter prompter;
-  QtChildProcess dhcp, tftp;
+  QtServerProcess dhcp, tftp;
   DhcpControl control(kmod, prompter, dhcp, tftp);
   control.setDhcpProgram([] { return QByteArray("#!/bin/sh\n[ \"$1\" = -v ] && exec sleep 30\n"); });
   control.setWindowHandle(123456);
-  control.setSettings(k24);
+  control.setDialogValues(k24);
   control.killTask = [](const QString&) {};
   control.setServerButtonsEnabled(true);
 

@@ -19,9 +19,9 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/web_executor_box.h"
-#include "tests/common/log_capture.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
 
@@ -29,7 +29,7 @@ namespace jtwtest {
 
 namespace json = boost::json;
 
-class JtwTest : public common::testing::LogCapture {
+class JtwTest : public testsupport::LogCapture {
  protected:
   static void SetUpTestSuite() { s_sim = std::make_unique<testsupport::SitesimServer>(); }
   static void TearDownTestSuite() { s_sim.reset(); }
@@ -71,12 +71,6 @@ class JtwTest : public common::testing::LogCapture {
     return picked;
   }
   static void fault(const std::string& query) { ASSERT_TRUE(s_sim->addFault(query)) << query; }
-
-  bool logged(const std::string& part) {
-    for (const std::string& line : lines())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
 
   static inline std::unique_ptr<testsupport::SitesimServer> s_sim;
   std::unique_ptr<testsupport::TempWebRoot> m_root;

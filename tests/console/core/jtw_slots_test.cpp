@@ -7,20 +7,15 @@
 #include "common/envelope.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
-class JtwSlots : public common::testing::LogCapture {
+class JtwSlots : public testsupport::LogCapture {
  protected:
   void SetUp() override {
     useProfile(true);
     m_jtw.tmrJTW.stop();
-  }
-  bool logged(const std::string& part) {
-    for (const std::string& line : lines())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
   }
   console::TKMod m_kmod;
   console::TjtwMod m_jtw{m_kmod};

@@ -15,6 +15,7 @@
 #include "tests/common/test_http_server.h"
 #include "tests/console/core/jtw_fixture.h"
 #include "tests/console/support/udp_probe.h"
+#include "tests/support/files.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

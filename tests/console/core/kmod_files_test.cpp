@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 
 #include "console/core/kmod.h"
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
 using console::TKMod;
 
 // Each test runs with the console's log profile; its log lines are collected.
-class KModDeleteFileWait : public common::testing::LogCapture {
+class KModDeleteFileWait : public testsupport::LogCapture {
  protected:
   void SetUp() override { useProfile(true); }
 };

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "console/core/kmod.h"
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 extern char** environ;
 
@@ -23,7 +23,7 @@ using console::TKMod;
 using namespace std::chrono_literals;
 
 // Each test runs with the console's log profile; its log lines are collected.
-class KModDoKillTask : public common::testing::LogCapture {
+class KModDoKillTask : public testsupport::LogCapture {
  protected:
   void SetUp() override { useProfile(true); }
 };

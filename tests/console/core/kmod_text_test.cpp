@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "console/core/kmod.h"
-#include "tests/common/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
 using console::TKMod;
 
 // Each test runs with the console's log profile; its log lines are collected.
-class KModLog : public common::testing::LogCapture {
+class KModLog : public testsupport::LogCapture {
  protected:
   void SetUp() override { useProfile(true); }
 };

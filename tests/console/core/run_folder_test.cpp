@@ -22,8 +22,9 @@
 #include "console/core/dhcp_control.h"
 #include "console/core/kmod.h"
 #include "console/core/run_folder.h"
-#include "tests/console/support/fake_child_process.h"
+#include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
+#include "tests/support/files.h"
 
 namespace console {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(RunFolderTest, SecondAccountCannotTouchWhatTheConsoleWrites) {
   control.setDhcpProgram([] { return QByteArray("#!/bin/sh\n"); });
   control.killTask = [](const QString&) {};
   control.sleepMs = [](int) {};
-  control.setSettings({"192.168.16.1", {"192.168.16.0", "192.168.16.255", "255.255.255.0", "192.168.16.254"}});
+  control.setDialogValues({"192.168.16.1", "192.168.16.0", "192.168.16.254", "255.255.255.0"});
   control.setServerButtonsEnabled(true);
   control.btnDHCPClick();
   const QString folder = kmod.runFolder().path();

@@ -14,6 +14,7 @@
 #include "console/core/web_executor_switch.h"
 #include "tests/console/core/jtw_fixture.h"
 #include "tests/console/support/scripted_prompter.h"
+#include "tests/support/files.h"
 
 namespace jtwtest {
 namespace {

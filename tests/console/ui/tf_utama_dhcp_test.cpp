@@ -20,7 +20,7 @@
 #include "console/core/kmod.h"
 #include "console/ui/tf_dhcp.h"
 #include "console/ui/tf_utama.h"
-#include "tests/console/support/fake_child_process.h"
+#include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/console/ui/recording_window.h"
 

@@ -13,6 +13,7 @@
 #include "console/core/kmod.h"
 #include "console/ui/tf_utama.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-// A child program for tests of the DHCP and boot file server controls: records what it is asked
+// A server program for tests of the DHCP and boot file server controls: records what it is asked
 // to start and whether it was terminated; "ends by itself" is a flag the test sets.
 #pragma once
 
 #include <stdexcept>
 
-#include "console/core/dhcp_child_process.h"
+#include "console/core/server_process.h"
 
 namespace console::testing {
 
-class FakeChild : public ChildProcess {
+class FakeChild : public ServerProcess {
  public:
   void start(const QString& program, const QStringList& arguments) override {
     if (failStart) throw std::runtime_error("cannot start");

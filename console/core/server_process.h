@@ -1,5 +1,5 @@
-// A child program that the console starts, polls and terminates (the DHCP server and the boot
-// file server): hidden, no pipes, not waited for. Tests put a fake in its place.
+// A server program that the console starts as its child, polls and terminates (the DHCP server
+// and the boot file server): hidden, no pipes, not waited for. Tests put a fake in its place.
 #pragma once
 
 #include <QProcess>
@@ -8,9 +8,9 @@
 
 namespace console {
 
-class ChildProcess {
+class ServerProcess {
  public:
-  virtual ~ChildProcess() = default;
+  virtual ~ServerProcess() = default;
   // Throws std::runtime_error when the program cannot be started.
   virtual void start(const QString& program, const QStringList& arguments) = 0;
   virtual bool running() = 0;
@@ -19,10 +19,10 @@ class ChildProcess {
 };
 
 // The real one, on QProcess, with every standard stream on the null device.
-class QtChildProcess : public ChildProcess {
+class QtServerProcess : public ServerProcess {
  public:
-  QtChildProcess();
-  ~QtChildProcess() override;
+  QtServerProcess();
+  ~QtServerProcess() override;
   void start(const QString& program, const QStringList& arguments) override;
   bool running() override;
   void terminate() override;

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-namespace common::testing {
+namespace testsupport {
 
 class LogCapture : public ::testing::Test {
  protected:
   void SetUp() override { useProfile(false); }
-  void TearDown() override { profile() = Profile{}; }
+  void TearDown() override { common::profile() = common::Profile{}; }
 
   // Starts over with the console's or the CGI programs' profile, lines captured.
   void useProfile(bool console) {
-    profile() = Profile{};
-    profile().console = console;
-    profile().logSink = [this](const std::string& line) {
+    common::profile() = common::Profile{};
+    common::profile().console = console;
+    common::profile().logSink = [this](const std::string& line) {
       std::lock_guard<std::mutex> hold(m_lock);
       m_lines.push_back(line);
     };
@@ -30,6 +30,12 @@ class LogCapture : public ::testing::Test {
   std::vector<std::string> lines() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_lines;
+  }
+  // True when a captured line contains `part`.
+  bool logged(const std::string& part) {
+    for (const std::string& line : lines())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
   }
   void clearLines() {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -41,4 +47,4 @@ class LogCapture : public ::testing::Test {
   std::vector<std::string> m_lines;
 };
 
-}  // namespace common::testing
+}  // namespace testsupport

@@ -1,17 +1,17 @@
-// QProcess-backed child programs for the DHCP and boot file servers.
-#include "console/core/dhcp_child_process.h"
+// The DHCP and boot file servers as QProcess children.
+#include "console/core/server_process.h"
 
 #include <stdexcept>
 
 namespace console {
 
-QtChildProcess::QtChildProcess() {
+QtServerProcess::QtServerProcess() {
   m_process.setStandardInputFile(QProcess::nullDevice());
   m_process.setStandardOutputFile(QProcess::nullDevice());
   m_process.setStandardErrorFile(QProcess::nullDevice());
 }
 
-QtChildProcess::~QtChildProcess() {
+QtServerProcess::~QtServerProcess() {
   // The console leaves a server running only when it is killed itself; a normal close stops
   // both servers first. A QProcess still running here would be killed by its destructor, and
   // that is what the close path wants anyway.
@@ -21,7 +21,7 @@ QtChildProcess::~QtChildProcess() {
   }
 }
 
-void QtChildProcess::start(const QString& program, const QStringList& arguments) {
+void QtServerProcess::start(const QString& program, const QStringList& arguments) {
   if (m_process.state() != QProcess::NotRunning) {
     // An earlier run that ended by itself unnoticed, or one that was just terminated.
     m_process.kill();
@@ -33,12 +33,12 @@ void QtChildProcess::start(const QString& program, const QStringList& arguments)
   }
 }
 
-bool QtChildProcess::running() {
+bool QtServerProcess::running() {
   if (m_process.state() == QProcess::NotRunning) return false;
   m_process.waitForFinished(0);  // notices (and reaps) a child that has ended
   return m_process.state() != QProcess::NotRunning;
 }
 
-void QtChildProcess::terminate() { m_process.kill(); }
+void QtServerProcess::terminate() { m_process.kill(); }
 
 }  // namespace console

@@ -1,0 +1,54 @@
+// Writes ovl_dhcp.ini line by line from the console's values, and names the files beside the
+// DHCP server program.
+#include "dhcp/ini.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace dhcp {
+namespace {
+
+bool isUserName(const std::string& name) {
+  for (char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string formatIni(const IniValues& values) {
+  if (values.rangeFirst.empty() || values.rangeLast.empty() || values.subnetMask.empty())
+    throw std::invalid_argument("the DHCP address range is not set");
+  if (!isUserName(values.serviceUser))
+    throw std::invalid_argument("the DHCP server's user is not a user name: " + values.serviceUser);
+  std::string text;
+  auto line = [&text](const std::string& entry) { text += entry + "\r\n"; };
+  line("[LISTEN_ON]");
+  line(values.serverAddress);
+  line("[LOGGING]");
+  line("LogLevel=None");
+  line("[RANGE_SET]");
+  line("DHCPRange=" + values.rangeFirst + "-" + values.rangeLast);
+  line("SubnetMask=" + values.subnetMask);
+  line("AddressTime=" + std::to_string(kLeaseSeconds));
+  if (values.networkBoot) {
+    line("NextServer=" + values.serverAddress);
+    line("TFTPServerName=" + values.serverAddress);
+    line(std::string("BootFileOption=") + kBootFile);
+  }
+  if (!values.serviceUser.empty()) {
+    line("[SERVICE]");
+    line("User=" + values.serviceUser);
+  }
+  return text;
+}
+
+std::string besideProgram(const std::string& programPath, const std::string& extension) {
+  std::filesystem::path path(programPath);
+  return (path.parent_path() / path.stem()).string() + extension;
+}
+
+}  // namespace dhcp
