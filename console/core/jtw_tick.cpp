@@ -205,7 +205,8 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     } catch (...) {
       error = std::current_exception();
     }
-    if (auto handed = m_handedOn.constFind(name); handed != m_handedOn.constEnd()) facts.handedOn = *handed == stamp.writtenMs;
+    const auto handed = m_handedOn.constFind(name);
+    facts.handedOn = handed != m_handedOn.constEnd() && *handed == stamp.writtenMs;
 
     switch (decideSessionFile(facts)) {
       case SessionFileAction::LeaveAlone:
@@ -252,9 +253,19 @@ TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writt
                                            qint64 tickNow) {
   AutoSaveOutcome outcome;
   doLog("Quill AutoSaving " + fileName);
+  std::string soal;
+  std::string tiket;
+  try {
+    soal = sessionText(session, common::session::kSoal);
+    tiket = sessionText(session, common::session::kTiket);
+  } catch (...) {
+    // Nothing to upload: the file goes like any idle session, and the error ends the tick.
+    outcome.error = std::current_exception();
+    return outcome;
+  }
   std::string payload;
   try {
-    payload = getJTWLoad(sessionText(session, common::session::kSoal), PayloadForm::Key);
+    payload = getJTWLoad(soal, PayloadForm::Key);
   } catch (const std::exception& error) {
     // The file would go with its answers: they are kept for the operator first, or the file stays.
     outcome.removable = keepUncountedAutoSave(session, error.what(), keys, tickNow);
@@ -270,8 +281,7 @@ TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writt
     m_handedOn.insert(fileName, writtenMs);
     return outcome;
   }
-  const common::AutosaveOutcome posted =
-      common::postAutosave(m_tickInput.server, sessionText(session, common::session::kTiket), payload, m_pause);
+  const common::AutosaveOutcome posted = common::postAutosave(m_tickInput.server, tiket, payload, m_pause);
   outcome.serverReached = posted.reached;
   if (posted.saved) {
     m_handedOn.insert(fileName, writtenMs);  // until its file is gone

@@ -406,12 +406,15 @@ TEST_F(JtwTick, WebExecutorOffOrSwitchingLeavesSessionFilesButSweepsAndExpires) 
 TEST_F(JtwTick, AnErrorEndsTheTickAfterSettlingTheFileAtHand) {
   json::object noState = session(120, m_soal);
   noState.erase("stt");
+  json::object noTicket = session(120, m_soal);
+  noTicket.erase("tiket");
   json::object unwalkable = session(120, R"({"prefix":{"stt":0,"fin":0,"hop":1,"waktu":60},"infix":{"q1":{}}})");
   struct Case {
     const char* what;
     json::object first;
   };
-  for (const Case& c : {Case{"session without stt", noState}, Case{"question without opt", unwalkable}}) {
+  for (const Case& c : {Case{"session without stt", noState}, Case{"running exam without a ticket", noTicket},
+                        Case{"question without opt", unwalkable}}) {
     SCOPED_TRACE(c.what);
     writeSessionObject(kIdA, c.first, 1000);
     writeSession(kIdB, 130, 1000);
