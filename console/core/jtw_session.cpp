@@ -12,8 +12,6 @@
 
 namespace console {
 
-namespace member = common::session;
-
 OpenedSessionFile openSessionText(const std::string& text, const std::string& sessionFileKey) {
   OpenedSessionFile opened;
   if (text.empty()) return opened;
@@ -47,12 +45,12 @@ std::string sessionTextOrEmpty(const boost::json::object& session, const char* n
 TJTWSlot slotOfSession(const QString& fileName, const boost::json::object& session, qint64 writtenMs) {
   TJTWSlot filled;
   filled.key = fileName;
-  filled.id_login = QString::fromStdString(sessionText(session, member::kIdLogin));
-  filled.id_peserta = sessionNumber(session, member::kIdPeserta);
-  filled.id_pusat = sessionNumber(session, member::kIdPusat);
-  filled.ip_addr = QString::fromStdString(sessionText(session, member::kIpAddr));
-  filled.nama = QString::fromStdString(sessionText(session, member::kNama));
-  filled.stt = sessionNumber(session, member::kStt);
+  filled.id_login = QString::fromStdString(sessionText(session, common::session::kIdLogin));
+  filled.id_peserta = sessionNumber(session, common::session::kIdPeserta);
+  filled.id_pusat = sessionNumber(session, common::session::kIdPusat);
+  filled.ip_addr = QString::fromStdString(sessionText(session, common::session::kIpAddr));
+  filled.nama = QString::fromStdString(sessionText(session, common::session::kNama));
+  filled.stt = sessionNumber(session, common::session::kStt);
   filled.fileTime = QDateTime::fromMSecsSinceEpoch(writtenMs);
   return filled;
 }
