@@ -198,7 +198,8 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     std::exception_ptr error;
     std::optional<boost::json::object> session;
     try {
-      OpenedSessionFile opened = openSessionText(common::getFileContent(path.toStdString()), keys.sessionFileKey);
+      const std::string text = common::getFileContent(path.toStdString());
+      OpenedSessionFile opened = openSessionText(text, keys.sessionFileKey);
       if (opened.sealedOtherwise) doLog("Quill jtwTimer error processing " + name);
       session = std::move(opened.session);
       if (session) facts.state = sessionNumber(*session, common::session::kStt);
