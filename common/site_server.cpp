@@ -8,7 +8,6 @@
 #include "common/random.h"
 
 #include <chrono>
-#include <thread>
 
 namespace common {
 namespace {
