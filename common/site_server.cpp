@@ -8,7 +8,6 @@
 #include "common/random.h"
 
 #include <chrono>
-#include <thread>
 
 namespace common {
 namespace {
@@ -17,7 +16,7 @@ using std::chrono::milliseconds;
 
 constexpr int kTries = 3;
 
-void pause(milliseconds time) { std::this_thread::sleep_for(time); }
+void pause(milliseconds time) { sleepPause(time); }
 
 std::string sha1Hex(const std::string& text) { return getHash(kSha1, text, false); }
 
@@ -37,17 +36,28 @@ bool postPayload(const std::string& server, const std::string& payload, PathOf p
   return doSrvPost(server, pathOf(getRandomStr(8)), "load=" + getHexEncode(payload), kUploadReplyLimit, reply);
 }
 
+// What a POST tried until "ok" came to.
+struct PostedUntilOk {
+  bool ok = false;
+  bool lastReached = false;  // the last try had status 200
+  std::string lastReply;
+};
+
 // A POST whose reply "ok" is the only success, tried until then.
 template <typename PathOf>
-bool postUntilOk(const std::string& server, const std::string& payload, milliseconds pauseAfter, PathOf pathOf,
-                 bool& lastPostOk) {
+PostedUntilOk postUntilOk(const std::string& server, const std::string& payload, milliseconds pauseAfter,
+                          PathOf pathOf, const Pause& pauseBetween) {
+  PostedUntilOk outcome;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    std::string reply;
-    lastPostOk = postPayload(server, payload, pathOf, reply);
-    if (lastPostOk && reply == "ok") return true;
-    pause(pauseAfter);
+    outcome.lastReply.clear();
+    outcome.lastReached = postPayload(server, payload, pathOf, outcome.lastReply);
+    if (outcome.lastReached && outcome.lastReply == "ok") {
+      outcome.ok = true;
+      return outcome;
+    }
+    pauseBetween(pauseAfter);
   }
-  return false;
+  return outcome;
 }
 
 // Keeps a path segment one segment of a path: the bytes that would start a query, a fragment
@@ -97,17 +107,12 @@ std::optional<boost::json::value> requestIdent(const std::string& server) {
   return std::nullopt;
 }
 
-AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload) {
-  AutosaveOutcome outcome;
-  outcome.saved = postUntilOk(
+AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload,
+                             const Pause& pause) {
+  PostedUntilOk posted = postUntilOk(
       server, payload, milliseconds(100), [&](const std::string& uid) { return autosavePath(uid, tiket, payload); },
-      outcome.lastPostOk);
-  return outcome;
-}
-
-bool postAutosaveTry(const std::string& server, const std::string& tiket, const std::string& payload,
-                     std::string& reply) {
-  return postPayload(server, payload, [&](const std::string& uid) { return autosavePath(uid, tiket, payload); }, reply);
+      pause);
+  return {posted.ok, posted.lastReached, std::move(posted.lastReply)};
 }
 
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid) {
@@ -139,10 +144,10 @@ std::optional<std::string> requestQuestionSet(const std::string& server, const s
 
 bool postResult(const std::string& server, std::int32_t idPusat, const std::string& tiket,
                 const std::string& payload, const std::string& res) {
-  bool lastPostOk = false;
   return postUntilOk(
-      server, payload, milliseconds(300),
-      [&](const std::string& uid) { return resultPath(uid, idPusat, tiket, payload, res); }, lastPostOk);
+             server, payload, milliseconds(300),
+             [&](const std::string& uid) { return resultPath(uid, idPusat, tiket, payload, res); }, sleepPause)
+      .ok;
 }
 
 bool postResultTry(const std::string& server, std::int32_t idPusat, const std::string& tiket,

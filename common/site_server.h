@@ -2,6 +2,8 @@
 // the envelope opened with that uid, and the tries each request gets. `server` is "host:port".
 #pragma once
 
+#include "common/pause.h"
+
 #include <boost/json/value.hpp>
 
 #include <cstddef>
@@ -45,15 +47,15 @@ std::string identPath(const std::string& uid);
 std::optional<boost::json::value> requestIdent(const std::string& server);
 
 // C2, the auto-save of an idle running exam (console): up to 3 tries until the reply is "ok",
-// with a pause of 100 ms after every other reply. `lastPostOk`: the last try had status 200.
+// with a pause of 100 ms after every other reply (also after the last). `reached`: the last try
+// had status 200, that is the site exam server was reached; `reply`: that try's reply text.
 struct AutosaveOutcome {
   bool saved = false;
-  bool lastPostOk = false;
+  bool reached = false;
+  std::string reply;
 };
-AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload);
-// One try of C2 with a fresh uid: true for status 200, with the reply text.
-bool postAutosaveTry(const std::string& server, const std::string& tiket, const std::string& payload,
-                     std::string& reply);
+AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload,
+                             const Pause& pause = sleepPause);
 
 // C3, the login: one try.
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid);

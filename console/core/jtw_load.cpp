@@ -22,9 +22,10 @@ std::string TjtwMod::getJTWHeadStr(const boost::json::value& soal, const std::st
   }
 }
 
-std::string TjtwMod::getJTWLoad(const std::string& soalText, bool idForm) {
+std::string TjtwMod::getJTWLoad(const std::string& soalText, PayloadForm form) {
   std::optional<boost::json::value> soal = common::getSafeJSON(soalText);
   if (!soal) return {};  // the upload still goes out, with an empty payload
+  const bool idForm = form == PayloadForm::OptionId;
   return common::ssdGetLoad(*soal, idForm, [this](const boost::json::value& set, std::string_view name) {
     return getJTWHeadStr(set, std::string(name));
   });

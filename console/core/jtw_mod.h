@@ -14,6 +14,7 @@
 #include <boost/json/value.hpp>
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "common/http_abort.h"
 #include "common/keys.h"
+#include "common/pause.h"
 #include "console/core/jtw_slot.h"
 
 namespace console {
@@ -44,6 +46,9 @@ class TjtwMod : public QObject {
   QString settingsPath() const;
   // Unix seconds of "now"; the local clock unless a test sets another.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+  // How the auto-save waits between its tries (the real sleep unless a test sets another); set
+  // between ticks.
+  void setPause(common::Pause pause) { m_pause = std::move(pause); }
 
   // Paths below the console folder.
   QString webRoot() const;
@@ -86,9 +91,12 @@ class TjtwMod : public QObject {
 
   // The head value `name` of a question set's prefix as text; empty and a log line on error.
   std::string getJTWHeadStr(const boost::json::value& soal, const std::string& name);
-  // The key-form save payload of a question set given as JSON text; empty when the text does
-  // not parse. Throws when the question set cannot be walked.
-  std::string getJTWLoad(const std::string& soalText, bool idForm);
+  // How a save payload names each question's chosen option: by the number in the option's key
+  // (what the console's auto-save sends), or by the option's id.
+  enum class PayloadForm { Key, OptionId };
+  // The save payload of a question set given as JSON text; empty when the text does not parse.
+  // Throws when the question set cannot be walked.
+  std::string getJTWLoad(const std::string& soalText, PayloadForm form);
 
  signals:
   void tickEnded();
@@ -99,11 +107,20 @@ class TjtwMod : public QObject {
   qint64 now() const;
   void expireMediaCache(qint64 now);
   void scanSessions(qint64 now, const common::EnvelopeKeys& keys);
-  // Uploads one idle running exam; `success` becomes the transport result of the last try.
-  // `deletable` becomes false when the file must stay: the server refused the upload, or its
-  // payload could not be built, and the answers could not be kept in jtunsent.
-  void autoSave(const QString& fileName, qint64 writtenMs, const boost::json::object& session,
-                const common::EnvelopeKeys& keys, qint64 now, bool& success, bool& deletable);
+  // Fills the entry of an active session, taking a free one when it has none (`positions`: the
+  // table's keys, kept up to date).
+  void fillEntry(const QString& fileName, const boost::json::object& session, qint64 writtenMs,
+                 QHash<QString, int>& positions);
+  struct AutoSaveOutcome {
+    bool serverReached = true;  // the last try reached the site exam server (status 200)
+    // False when the file must stay: the server refused the upload, or its payload could not be
+    // built, and the answers could not be kept in jtunsent.
+    bool removable = true;
+    std::exception_ptr error;  // the payload could not be built: ends the tick once the file is settled
+  };
+  // Uploads one idle running exam, or keeps its answers when the server refuses them.
+  AutoSaveOutcome autoSave(const QString& fileName, qint64 writtenMs, const boost::json::object& session,
+                           const common::EnvelopeKeys& keys, qint64 now);
   bool keepUncountedAutoSave(const boost::json::object& session, const std::string& reason,
                              const common::EnvelopeKeys& keys, qint64 now);
   bool keepRefusedAutoSave(const boost::json::object& session, const std::string& payload, const std::string& reply,
@@ -134,6 +151,7 @@ class TjtwMod : public QObject {
   const WebExecutorBox* m_box = nullptr;
   QString m_settingsPath;
   std::function<qint64()> m_clock;
+  common::Pause m_pause = common::sleepPause;
   QVector<TJTWSlot> m_slots;
   qint32 m_cacheCount = 0;
   qint64 m_cacheBytes = 0;

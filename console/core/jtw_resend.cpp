@@ -12,10 +12,12 @@
 #include "common/envelope.h"
 #include "common/file.h"
 #include "common/random.h"
+#include "common/session_file.h"
+#include "common/site_server.h"
 #include "common/unsent_results.h"
 #include "console/core/jtw_mod.h"
+#include "console/core/jtw_session.h"
 #include "console/core/kmod.h"
-#include "common/site_server.h"
 
 namespace console {
 
@@ -67,17 +69,13 @@ void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys)
 
 bool TjtwMod::keepUncountedAutoSave(const boost::json::object& session, const std::string& reason,
                                     const common::EnvelopeKeys& keys, qint64 tickNow) {
-  const auto text = [&session](const char* name) {
-    const boost::json::value* value = session.if_contains(name);
-    return value && value->is_string() ? std::string(value->as_string()) : std::string();
-  };
-  const boost::json::value* idPusat = session.if_contains("id_pusat");
+  const boost::json::value* idPusat = session.if_contains(common::session::kIdPusat);
   common::UncountedExam exam;
   exam.idPusat = idPusat && idPusat->is_int64() ? static_cast<std::int32_t>(idPusat->as_int64()) : -1;
-  exam.tiket = text("tiket");
-  exam.soal = text("soal");
+  exam.tiket = sessionTextOrEmpty(session, common::session::kTiket);
+  exam.soal = sessionTextOrEmpty(session, common::session::kSoal);
   exam.reason = "auto-save payload not built: " + reason;
-  exam.idLogin = text("id_login");
+  exam.idLogin = sessionTextOrEmpty(session, common::session::kIdLogin);
   exam.finishedAt = tickNow;
   if (common::keepUncountedExam(webRoot().toStdString(), keys.sessionFileKey, exam)) {
     doLog(QString::fromStdString("Quill AutoSave not built (" + reason + "), answers kept for " + exam.idLogin));
@@ -90,8 +88,8 @@ bool TjtwMod::keepUncountedAutoSave(const boost::json::object& session, const st
 bool TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std::string& payload,
                                   const std::string& reply, const common::EnvelopeKeys& keys, qint64 tickNow) {
   try {
-    const boost::json::value* tiket = session.if_contains("tiket");
-    const boost::json::value* login = session.if_contains("id_login");
+    const boost::json::value* tiket = session.if_contains(common::session::kTiket);
+    const boost::json::value* login = session.if_contains(common::session::kIdLogin);
     boost::json::object kept = {{"kind", "autosave"},
                                 {"param", tiket ? *tiket : boost::json::value("")},
                                 {"load", payload},

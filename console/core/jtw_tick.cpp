@@ -1,29 +1,29 @@
 // One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
 // running exams, the resend of one kept result, and the slot sweep; run on a thread of its own.
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QMetaObject>
-#include <QThread>
 
 #include <boost/json.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
-#include "common/encode.h"
-#include "common/envelope.h"
 #include "common/file.h"
-#include "common/questionset_read.h"
+#include "common/session_file.h"
 #include "common/site_server.h"
 #include "common/text.h"
+#include "console/core/jtw_decision.h"
 #include "console/core/jtw_mod.h"
+#include "console/core/jtw_session.h"
 #include "console/core/kmod.h"
 #include "console/core/web_executor_box.h"
 
@@ -31,23 +31,9 @@ namespace console {
 
 namespace {
 
-constexpr qint64 kIdleSeconds = 900;
 constexpr qint64 kCacheSeconds = 7200;
-constexpr int kSaveTries = 3;
-constexpr int kSavePauseMs = 100;
-constexpr qint32 kExamRunning = 120;
 
 bool isSessionName(const QString& name) { return common::isGuidText(name.toStdString()); }
-
-std::string textOf(const boost::json::object& session, const char* name) {
-  const boost::json::value& value = common::questionset::member(session, name);
-  if (!value.is_string()) throw std::runtime_error(std::string("session member ") + name + " is not a text");
-  return std::string(value.as_string());
-}
-
-qint32 numberOf(const boost::json::object& session, const char* name) {
-  return common::questionset::readInt32(common::questionset::member(session, name), name);
-}
 
 // A directory entry's kind, last-write time and size, read from the file system without the
 // local-time conversions that QFileInfo's times make (they dominated a tick of unchanged files).
@@ -64,9 +50,6 @@ FileStamp stampOf(const QString& path) {
           static_cast<qint64>(info.st_size)};
 }
 
-// Whole seconds of a millisecond time, rounded down also before 1970.
-qint64 secondsOf(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
-
 // Names of the files in a folder, sorted; none when the folder is missing. The kind comes from
 // the directory listing itself, so listing costs no look-up per file.
 QStringList entryNames(const QString& folder) {
@@ -81,11 +64,20 @@ QStringList entryNames(const QString& folder) {
   return names;
 }
 
-// Deletes an idle session file and the lock file the CGI programs keep beside it; a failure is not
-// reported (another process may have removed or be holding it). True when the file is gone.
-bool deleteSessionFile(const QString& path) {
-  const bool gone = QFile::remove(path) || !QFileInfo::exists(path);
-  QFile::remove(path + ".lock");
+// Removes an idle session file and the lock file beside it, holding the session's lock as a
+// request that writes the session holds it. A request that holds it, or a write since `writtenMs`
+// (a request came and went), keeps the file for a later tick. A failed removal is not reported:
+// another process may have removed the file. True when the file is gone.
+bool removeIdleSession(const QString& path, qint64 writtenMs) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  const std::optional<platform::UniqueFd> held = common::session::tryLock(file);
+  if (!held) return false;
+  const FileStamp now = stampOf(path);
+  if (now.regularFile && now.writtenMs != writtenMs) return false;
+  const bool gone = ::unlink(file.c_str()) == 0 || errno == ENOENT;
+  // Removed while still held: a request waiting for this lock then finds no session and starts
+  // a new one under a new id.
+  ::unlink(common::session::lockPathOf(file).c_str());
   return gone;
 }
 
@@ -185,7 +177,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
   QHash<QString, int> positions;
   for (int index = static_cast<int>(m_slots.size()) - 1; index >= 0; --index)
     if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
-  bool success = true;
+  bool serverReachable = true;
   const QStringList names = entryNames(folder);
   // Accepted uploads whose files are gone need no remembering any more.
   m_handedOn.removeIf([&names](const QHash<QString, qint64>::iterator it) { return !names.contains(it.key()); });
@@ -195,105 +187,117 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     // The age is taken now, not at the listing: an upload before this file may have taken long.
     const FileStamp stamp = stampOf(path);
     if (!stamp.regularFile) continue;
-    const bool idle = tickNow - secondsOf(stamp.writtenMs) >= kIdleSeconds;
     int pos = positions.value(name, -1);
-    // An active file unchanged since its entry was filled is not read again.
-    if (pos != -1 && !idle && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch()) continue;
+    SessionFileFacts facts;
+    facts.idle = isSessionIdle(tickNow, stamp.writtenMs);
+    facts.unchangedSinceEntry = pos != -1 && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch();
+    facts.serverReachable = serverReachable;
+    if (!needsReading(facts.idle, facts.unchangedSinceEntry)) continue;
 
-    bool deletable = true;  // false only for answers that could be neither uploaded nor kept
-
+    // A session that cannot be read is settled like one without a state; the error then ends the
+    // tick.
+    std::exception_ptr error;
+    std::optional<boost::json::object> session;
     try {
       const std::string text = common::getFileContent(path.toStdString());
-      std::string plain;
-      std::optional<boost::json::value> parsed;
-      if (!text.empty()) {
-        if (common::getStrTranscode(text, keys.sessionFileKey, false, plain))
-          parsed = common::getSafeJSON(plain);
-        else
-          doLog("Quill jtwTimer error processing " + name);
-      }
-      const boost::json::object* session = parsed ? parsed->if_object() : nullptr;
-      if (parsed && !session) throw std::runtime_error("session file " + name.toStdString() + " is not an object");
-      if (session && !idle) {
-        m_refusedNotKept.remove(name);  // the participant is back: a later upload is a new one
-        if (pos == -1) {
-          pos = appendJTW(name);
-          // The entry taken may have held an older key.
-          positions.removeIf([pos](const QHash<QString, int>::iterator it) { return it.value() == pos; });
-          if (pos != -1) positions.insert(name, pos);
-        }
-        if (pos != -1) {  // the table could not grow: the session goes without an entry this tick
-          TJTWSlot filled;
-          filled.key = name;
-          filled.id_login = QString::fromStdString(textOf(*session, "id_login"));
-          filled.id_peserta = numberOf(*session, "id_peserta");
-          filled.id_pusat = numberOf(*session, "id_pusat");
-          filled.ip_addr = QString::fromStdString(textOf(*session, "ip_addr"));
-          filled.nama = QString::fromStdString(textOf(*session, "nama"));
-          filled.stt = numberOf(*session, "stt");
-          filled.fileTime = QDateTime::fromMSecsSinceEpoch(stamp.writtenMs);
-          m_slots[pos] = filled;
-        }
-      } else if (session && idle) {
-        if (pos != -1) clearJTW(pos);
-        if (success && numberOf(*session, "stt") == kExamRunning)
-          autoSave(name, stamp.writtenMs, *session, keys, tickNow, success, deletable);
-      }
+      OpenedSessionFile opened = openSessionText(text, keys.sessionFileKey);
+      if (opened.sealedOtherwise) doLog("Quill jtwTimer error processing " + name);
+      session = std::move(opened.session);
+      if (session) facts.state = sessionNumber(*session, common::session::kStt);
     } catch (...) {
-      // The file at hand is still settled before the error ends the tick.
-      if (success && idle && deletable) deleteSessionFile(path);
-      throw;
+      error = std::current_exception();
     }
-    if (success && idle && deletable && deleteSessionFile(path)) m_handedOn.remove(name);
+    const auto handed = m_handedOn.constFind(name);
+    facts.handedOn = handed != m_handedOn.constEnd() && *handed == stamp.writtenMs;
+
+    switch (decideSessionFile(facts)) {
+      case SessionFileAction::LeaveAlone:
+        break;
+      case SessionFileAction::FillEntry:
+        fillEntry(name, *session, stamp.writtenMs, positions);
+        break;
+      case SessionFileAction::Wait:
+        if (pos != -1) clearJTW(pos);
+        break;
+      case SessionFileAction::Remove:
+        if (pos != -1) clearJTW(pos);
+        if (removeIdleSession(path, stamp.writtenMs)) m_handedOn.remove(name);
+        break;
+      case SessionFileAction::AutoSave: {
+        if (pos != -1) clearJTW(pos);
+        const AutoSaveOutcome saved = autoSave(name, stamp.writtenMs, *session, keys, tickNow);
+        serverReachable = saved.serverReached;
+        if (saved.serverReached && saved.removable && removeIdleSession(path, stamp.writtenMs)) m_handedOn.remove(name);
+        if (saved.error) error = saved.error;
+        break;
+      }
+    }
+    if (error) std::rethrow_exception(error);
   }
 }
 
-void TjtwMod::autoSave(const QString& fileName, qint64 writtenMs, const boost::json::object& session,
-                       const common::EnvelopeKeys& keys, qint64 tickNow, bool& success, bool& deletable) {
-  if (auto saved = m_handedOn.constFind(fileName); saved != m_handedOn.constEnd() && *saved == writtenMs) {
-    // Handed on already; only the deletion is tried again.
-    success = true;
-    return;
+void TjtwMod::fillEntry(const QString& fileName, const boost::json::object& session, qint64 writtenMs,
+                        QHash<QString, int>& positions) {
+  m_refusedNotKept.remove(fileName);  // the participant is back: a later upload is a new one
+  int pos = positions.value(fileName, -1);
+  if (pos == -1) {
+    pos = appendJTW(fileName);
+    if (pos == -1) return;  // the table could not grow: the session goes without an entry this tick
+    // The entry taken may have held an older key.
+    positions.removeIf([pos](const QHash<QString, int>::iterator it) { return it.value() == pos; });
+    positions.insert(fileName, pos);
   }
+  m_slots[pos] = slotOfSession(fileName, session, writtenMs);
+}
+
+TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writtenMs,
+                                           const boost::json::object& session, const common::EnvelopeKeys& keys,
+                                           qint64 tickNow) {
+  AutoSaveOutcome outcome;
   doLog("Quill AutoSaving " + fileName);
-  const std::string soal = textOf(session, "soal");
+  std::string soal;
+  std::string tiket;
+  try {
+    soal = sessionText(session, common::session::kSoal);
+    tiket = sessionText(session, common::session::kTiket);
+  } catch (...) {
+    // Nothing to upload: the file goes like any idle session, and the error ends the tick.
+    outcome.error = std::current_exception();
+    return outcome;
+  }
   std::string payload;
   try {
-    payload = getJTWLoad(soal, false);
+    payload = getJTWLoad(soal, PayloadForm::Key);
   } catch (const std::exception& error) {
     // The file would go with its answers: they are kept for the operator first, or the file stays.
-    deletable = keepUncountedAutoSave(session, error.what(), keys, tickNow);
-    if (deletable) m_handedOn.insert(fileName, writtenMs);
-    throw;
+    outcome.removable = keepUncountedAutoSave(session, error.what(), keys, tickNow);
+    if (outcome.removable) m_handedOn.insert(fileName, writtenMs);
+    outcome.error = std::current_exception();
+    return outcome;
   }
   if (auto refused = m_refusedNotKept.find(fileName); refused != m_refusedNotKept.end()) {
     // Refused before: sending the same upload again would only cost three posts a tick.
-    success = true;
-    deletable = keepRefusedAutoSave(session, payload, *refused, keys, tickNow);
-    if (!deletable) return;
+    outcome.removable = keepRefusedAutoSave(session, payload, *refused, keys, tickNow);
+    if (!outcome.removable) return outcome;
     m_refusedNotKept.erase(refused);
     m_handedOn.insert(fileName, writtenMs);
-    return;
+    return outcome;
   }
-  const std::string tiket = textOf(session, "tiket");
-  std::string reply;
-  for (int attempt = 0; attempt < kSaveTries; ++attempt) {
-    reply.clear();
-    success = common::postAutosaveTry(m_tickInput.server, tiket, payload, reply);
-    if (success && reply == "ok") {
-      m_handedOn.insert(fileName, writtenMs);  // until its file is gone
-      return;
-    }
-    QThread::msleep(kSavePauseMs);
+  const common::AutosaveOutcome posted = common::postAutosave(m_tickInput.server, tiket, payload, m_pause);
+  outcome.serverReached = posted.reached;
+  if (posted.saved) {
+    m_handedOn.insert(fileName, writtenMs);  // until its file is gone
+    return outcome;
   }
-  if (!success) return;  // not reached: the file waits for a later tick
+  if (!posted.reached) return outcome;  // the file waits for a later tick
   // Status 200 without "ok": the file goes, so its answers are kept for the operator first.
-  if (keepRefusedAutoSave(session, payload, reply, keys, tickNow)) {
+  if (keepRefusedAutoSave(session, payload, posted.reply, keys, tickNow)) {
     m_handedOn.insert(fileName, writtenMs);
-    return;
+    return outcome;
   }
-  m_refusedNotKept.insert(fileName, reply);
-  deletable = false;
+  m_refusedNotKept.insert(fileName, posted.reply);
+  outcome.removable = false;
+  return outcome;
 }
 
 void TjtwMod::sweepSlots() {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/pause.h"
 #include "console/core/console_state.h"
 
 namespace console {
@@ -50,6 +51,8 @@ class TKMod : public QObject {
   // The GET throttle of the console profile, run before and after every GET.
   void beforeGet();
   void afterGet();
+  // How the throttle waits between its looks (the real sleep unless a test sets another).
+  void setPause(common::Pause pause) { m_pause = std::move(pause); }
 
   // The command line that getParamValues reads (the program's own arguments unless set).
   void setArguments(const QStringList& arguments) { m_arguments = arguments; }
@@ -118,6 +121,7 @@ class TKMod : public QObject {
   QString m_consoleFolder;
   QStringList m_arguments;
   StartupTargets* m_targets = nullptr;
+  common::Pause m_pause = common::sleepPause;
   int m_batchCycleMs = 500;
   int m_batchMaxCycles = 61;
   std::unique_ptr<RunFolder> m_runFolder;

@@ -1,7 +1,7 @@
 // TKMod's creation, the GET throttle, the command-line switch reader and the start-up timer.
 #include <QCoreApplication>
-#include <QThread>
 
+#include <chrono>
 #include <exception>
 
 #include "console/core/dhcp_range.h"
@@ -28,7 +28,7 @@ void TKMod::DataModuleDestroy() { inFlight.clear(); }
 
 void TKMod::beforeGet() {
   // At most maxInFlight GETs at once; after 35 looks 300 ms apart the GET goes on regardless.
-  for (int look = 0; look < 35 && inFlight.size() >= maxInFlight; ++look) QThread::msleep(300);
+  for (int look = 0; look < 35 && inFlight.size() >= maxInFlight; ++look) m_pause(std::chrono::milliseconds(300));
   inFlight.append(QStringLiteral("1"));
 }
 

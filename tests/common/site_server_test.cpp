@@ -5,6 +5,7 @@
 #include "test_http_server.h"
 #include "tests/support/log_capture.h"
 
+#include <chrono>
 #include <functional>
 
 namespace common {
@@ -28,7 +29,7 @@ TEST_F(SiteServerTest, PostsAreTriedUntilOk) {
     const char* name;
     std::vector<std::string> replies;
     bool saved;
-    bool lastPostOk;
+    bool reached;
   } cases[] = {
       {"ok at once", {kOk}, true, true},
       {"ok at the third", {kFailed, kRefused, kOk}, true, true},
@@ -39,9 +40,15 @@ TEST_F(SiteServerTest, PostsAreTriedUntilOk) {
     SCOPED_TRACE(c.name);
     {
       TestHttpServer server(c.replies);
-      const AutosaveOutcome outcome = postAutosave(server.hostPort(), "1/A B", "{}");
+      std::vector<std::chrono::milliseconds> pauses;
+      const AutosaveOutcome outcome =
+          postAutosave(server.hostPort(), "1/A B", "{}", [&pauses](std::chrono::milliseconds time) { pauses.push_back(time); });
       EXPECT_EQ(outcome.saved, c.saved);
-      EXPECT_EQ(outcome.lastPostOk, c.lastPostOk);
+      EXPECT_EQ(outcome.reached, c.reached);
+      EXPECT_EQ(outcome.reply, c.saved ? "ok" : c.reached ? "no" : "");
+      // A pause of 100 ms after every try that did not end it, the last one too.
+      EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.replies.size() - (c.saved ? 1 : 0),
+                                                               std::chrono::milliseconds(100)));
       const std::vector<std::string> requests = server.requests();
       ASSERT_EQ(requests.size(), c.replies.size());
       EXPECT_EQ(requests[0].rfind("POST /?mod=save&param=1%2FA+B&token=", 0), 0u) << requests[0];
@@ -123,11 +130,8 @@ TEST_F(SiteServerTest, EveryRequestTakesAReplyOnlyUpToItsLimit) {
     Call call;
   } cases[] = {
       {"C1 ident", kSmallReplyLimit, 3, [](const std::string& s) { return requestIdent(s).has_value(); }},
-      {"C2 auto-save", kUploadReplyLimit, 1,
-       [](const std::string& s) {
-         std::string reply;
-         return postAutosaveTry(s, "T", "{}", reply);
-       }},
+      {"C2 auto-save", kUploadReplyLimit, 3,
+       [](const std::string& s) { return postAutosave(s, "T", "{}", [](std::chrono::milliseconds) {}).reached; }},
       {"C3 login", kSmallReplyLimit, 1,
        [](const std::string& s) { return requestLogin(s, "P1", "k").state != EnvelopeState::NoReply; }},
       {"C4 ticket", kSmallReplyLimit, 3, [](const std::string& s) { return requestTicket(s, "P1", "IPA").has_value(); }},

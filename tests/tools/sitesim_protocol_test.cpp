@@ -308,7 +308,7 @@ TEST_F(ProtocolTest, TheSiteServerClientMakesEachRequest) {
   const std::string payload = R"({ "prefix" : { "stt" : 0, "fin" : 0, "hop" : 1, "waktu" : 60 }, "1" : { "hit" : 2 } })";
   common::AutosaveOutcome autosave = common::postAutosave(server, *ticket, payload);
   EXPECT_TRUE(autosave.saved);
-  EXPECT_TRUE(autosave.lastPostOk);
+  EXPECT_TRUE(autosave.reached);
   EXPECT_TRUE(common::postResult(server, 1002, *ticket, payload, "1,1,0,1,0,0,1,1,0,1,0,0"));
 
   const std::string resumeTicket = "1002/IPA/AS1";

@@ -2,6 +2,7 @@
 // between requests (loading, writing back) is the session store's.
 #pragma once
 
+#include "common/session_file.h"
 #include "webexec/shared/session_document.h"
 
 #include <cstdint>
@@ -11,15 +12,14 @@
 
 namespace webexec {
 
-// Session states (stt).
-enum SessionState : std::int32_t {
-  kSttNew = 0,
-  kSttLoginShown = 100,
-  kSttLoggedIn = 101,
-  kSttPractice = 110,
-  kSttExam = 120,
-  kSttFinished = 130,
-};
+// Session states (stt), shared with the console, which reads the session files too.
+using SessionState = common::session::State;
+using common::session::kSttExam;
+using common::session::kSttFinished;
+using common::session::kSttLoggedIn;
+using common::session::kSttLoginShown;
+using common::session::kSttNew;
+using common::session::kSttPractice;
 
 // The session record.
 struct SessionRecord {
@@ -70,7 +70,7 @@ class TP80Cli {
 };
 
 // Seconds after which an untouched session is over.
-inline constexpr std::int64_t kSessionLifeSeconds = 900;
+inline constexpr std::int64_t kSessionLifeSeconds = common::session::kLifeSeconds;
 
 // Path of a session file below a web root.
 std::string sessionFilePath(const std::string& webRoot, const std::string& sessionId);

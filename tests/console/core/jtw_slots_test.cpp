@@ -82,7 +82,7 @@ TEST_F(JtwSlots, SavePayloadIsTheKeyFormWithHeadValuesReadAsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string payload = m_jtw.getJTWLoad(c.soal, false);
+    const std::string payload = m_jtw.getJTWLoad(c.soal, console::TjtwMod::PayloadForm::Key);
     if (std::string(c.payload).empty()) {
       EXPECT_EQ(payload, "");
       continue;
@@ -95,8 +95,8 @@ TEST_F(JtwSlots, UnreadableHeadsAndUnwalkableQuestionSetsFailTheCaller) {
   const boost::json::value noHead = boost::json::parse(R"({"prefix":{"stt":0},"infix":{}})");
   EXPECT_EQ(m_jtw.getJTWHeadStr(noHead, "fin"), "");
   EXPECT_TRUE(logged("getJTWHeadStr Exception: "));
-  EXPECT_ANY_THROW(m_jtw.getJTWLoad(R"({"prefix":{"stt":0},"infix":{}})", false));
-  EXPECT_ANY_THROW(m_jtw.getJTWLoad(R"({"prefix":{"stt":0,"fin":0,"hop":0,"waktu":1},"infix":{"q1":{}}})", false));
+  EXPECT_ANY_THROW(m_jtw.getJTWLoad(R"({"prefix":{"stt":0},"infix":{}})", console::TjtwMod::PayloadForm::Key));
+  EXPECT_ANY_THROW(m_jtw.getJTWLoad(R"({"prefix":{"stt":0,"fin":0,"hop":0,"waktu":1},"infix":{"q1":{}}})", console::TjtwMod::PayloadForm::Key));
 }
 
 TEST_F(JtwSlots, ReplyEnvelopeOpensOnlyWithItsUid) {

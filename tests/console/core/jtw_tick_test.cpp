@@ -16,6 +16,7 @@
 #include "tests/console/core/jtw_fixture.h"
 #include "tests/console/support/udp_probe.h"
 #include "tests/support/files.h"
+#include "webexec/shared/session_lock.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -245,10 +246,13 @@ TEST_F(JtwTick, ServerDownCostsThreePostsAndLeavesTheNextIdleFileForTheNextTick)
   setAge(m_root->sessionPath(kIdB), 1000);
   const QDateTime bWritten = QFileInfo(QString::fromStdString(m_root->sessionPath(kIdB))).lastModified();
   fault("mod=save&kind=status&code=503&count=3");
+  std::vector<std::chrono::milliseconds> pauses;
+  m_jtw->setPause([&pauses](std::chrono::milliseconds time) { pauses.push_back(time); });
 
   tick();
   json::array saves = requests("C2");
   EXPECT_EQ(saves.size(), 3u);
+  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(100)));  // the last try too
   for (const json::value& save : saves) EXPECT_EQ(save.at("status").as_int64(), 503);
   EXPECT_TRUE(exists(m_root->sessionPath(kIdA)));
   EXPECT_TRUE(exists(m_root->sessionPath(kIdB)));
@@ -264,6 +268,29 @@ TEST_F(JtwTick, ServerDownCostsThreePostsAndLeavesTheNextIdleFileForTheNextTick)
   EXPECT_EQ(saves[4].at("status").as_int64(), 200);
   EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));
   EXPECT_FALSE(exists(m_root->sessionPath(kIdB)));
+}
+
+// A request that holds a session's lock keeps the tick away from that file: it is not removed,
+// and answers handed on already are not posted again; the first tick after the request removes it
+// with its lock file.
+TEST_F(JtwTick, ASessionHeldByARequestIsLeftForALaterTick) {
+  writeSession(kIdA, 110, 950);  // idle practice: only removed
+  writeSession(kIdB, 120, 950);  // idle running exam: posted, then removed
+  const std::string a = m_root->sessionPath(kIdA);
+  const std::string b = m_root->sessionPath(kIdB);
+  {
+    webexec::SessionLock requestA;
+    webexec::SessionLock requestB;
+    ASSERT_TRUE(requestA.acquire(a + ".lock", 0));
+    ASSERT_TRUE(requestB.acquire(b + ".lock", 0));
+    tick();
+    tick();
+    for (const std::string& file : {a, a + ".lock", b, b + ".lock"}) EXPECT_TRUE(exists(file)) << file;
+    EXPECT_EQ(requests("C2").size(), 1u);
+  }
+  tick();
+  for (const std::string& file : {a, a + ".lock", b, b + ".lock"}) EXPECT_FALSE(exists(file)) << file;
+  EXPECT_EQ(requests("C2").size(), 1u);
 }
 
 TEST_F(JtwTick, RefusedAutoSaveDeletesTheFileButKeepsTheUploadAndIsNotResent) {
@@ -380,12 +407,15 @@ TEST_F(JtwTick, WebExecutorOffOrSwitchingLeavesSessionFilesButSweepsAndExpires) 
 TEST_F(JtwTick, AnErrorEndsTheTickAfterSettlingTheFileAtHand) {
   json::object noState = session(120, m_soal);
   noState.erase("stt");
+  json::object noTicket = session(120, m_soal);
+  noTicket.erase("tiket");
   json::object unwalkable = session(120, R"({"prefix":{"stt":0,"fin":0,"hop":1,"waktu":60},"infix":{"q1":{}}})");
   struct Case {
     const char* what;
     json::object first;
   };
-  for (const Case& c : {Case{"session without stt", noState}, Case{"question without opt", unwalkable}}) {
+  for (const Case& c : {Case{"session without stt", noState}, Case{"running exam without a ticket", noTicket},
+                        Case{"question without opt", unwalkable}}) {
     SCOPED_TRACE(c.what);
     writeSessionObject(kIdA, c.first, 1000);
     writeSession(kIdB, 130, 1000);

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <cstring>
+#include <vector>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -64,12 +66,24 @@ TEST(KModThrottle, CountsGetsAndWaitsAtTheLimit) {
   EXPECT_TRUE(kmod.inFlight.isEmpty());
 
   kmod.maxInFlight = 1;
+  std::vector<std::chrono::milliseconds> pauses;
+  kmod.setPause([&pauses](std::chrono::milliseconds time) { pauses.push_back(time); });
   kmod.beforeGet();
-  QElapsedTimer clock;
-  clock.start();
+  EXPECT_TRUE(pauses.empty());  // below the limit: no wait
   kmod.beforeGet();  // full: looks 35 times 300 ms apart, then goes on
-  EXPECT_GE(clock.elapsed(), 10000);
+  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(35, std::chrono::milliseconds(300)));
   EXPECT_EQ(kmod.inFlight.size(), 2);
+
+  // A GET that ends while the throttle waits lets the next one go at the next look.
+  kmod.afterGet();
+  pauses.clear();
+  kmod.setPause([&](std::chrono::milliseconds time) {
+    pauses.push_back(time);
+    kmod.afterGet();
+  });
+  kmod.beforeGet();
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_EQ(kmod.inFlight.size(), 1);
 }
 
 // Collects what a server hands on; `await` lets the event loop run until `count` have come.

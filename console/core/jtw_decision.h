@@ -1,0 +1,46 @@
+// What the session tick does with one session file, decided from what it knows of the file: its
+// age, its table entry, the stored state, and how the tick's uploads have gone so far. Pure, so
+// that every case is tested in a table; jtw_tick.cpp reads the facts and carries the action out.
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace console {
+
+// Whole seconds of a millisecond time, rounded down also before 1970.
+qint64 secondsOf(qint64 ms);
+// A session file is idle once it has not been written for the session's life (900 s) or more; a
+// last write in the future counts as active.
+bool isSessionIdle(qint64 nowSeconds, qint64 writtenMs);
+
+struct SessionFileFacts {
+  bool idle = false;
+  // Its table entry was filled from this very write of the file.
+  bool unchangedSinceEntry = false;
+  // stt of the stored session; none when the file holds no session (empty, unreadable, sealed
+  // with another key, not JSON, or without a state).
+  std::optional<qint32> state;
+  // No upload of this tick has failed to reach the site exam server.
+  bool serverReachable = true;
+  // The answers of this very write were handed on already (the server said "ok", or they were
+  // kept), and only its removal is left.
+  bool handedOn = false;
+};
+
+enum class SessionFileAction {
+  LeaveAlone,  // active, and unchanged since its entry was filled or holding no session
+  FillEntry,   // active: its entry shows the stored session
+  Wait,        // idle, but the server was not reached this tick: entry cleared, file kept for later
+  Remove,      // idle with nothing (more) to hand on: entry cleared, the file and its lock removed
+  AutoSave,    // idle running exam: entry cleared, answers uploaded, then the file removed
+};
+
+// Whether the file must be read before deciding: an active file unchanged since its entry was
+// filled is not read again.
+bool needsReading(bool idle, bool unchangedSinceEntry);
+
+SessionFileAction decideSessionFile(const SessionFileFacts& facts);
+
+}  // namespace console
