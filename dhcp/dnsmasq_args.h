@@ -11,7 +11,7 @@ namespace dhcp {
 
 struct LaunchPlace {
   std::string interfaceName;  // the interface that holds the listen address
-  std::string leaseFile;      // beside the program, in the TEMP folder
+  std::string leaseFile;      // beside the program, in the console's run folder
   std::string userName;       // the user dnsmasq runs as once its sockets and lease file are open
   std::string groupName;      // that user's own group; empty: dnsmasq's default
 };

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((settings->rangeFirst & settings->subnetMask) != network || settings->rangeFirst > settings->rangeLast) {
     std::abort();
   }
-  for (const auto& arg : dhcp::dnsmasqArguments(*settings, {"eth0", "/tmp/ovl_dhcp.", "root"})) {
+  for (const auto& arg : dhcp::dnsmasqArguments(*settings, {"eth0", "/tmp/ovl_dhcp.", "root", "root"})) {
     if (arg.rfind("--", 0) != 0 || arg.find_first_of(" \n\r\t") != std::string::npos) std::abort();
   }
   return 0;
