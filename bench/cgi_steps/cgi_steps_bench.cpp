@@ -89,6 +89,11 @@ void addSteps(const ExamFixture& fixture, const std::string& prefix, const std::
   steps.push_back(makeStep(fixture, "media relay cache hit (40 KB, 195 KB set session)" + label,
                            prefix + "jtresource.cgi", cgiEnvironment(fixture.mediaQuery, fixture.runningExam), "",
                            fixture.mediaBytes));
+  // Control: the same hit whose session holds no question set, so the difference is what
+  // loading and checking the whole sealed session costs before the cache is looked at.
+  steps.push_back(makeStep(fixture, "media relay cache hit, control: session without a set" + label,
+                           prefix + "jtresource.cgi", cgiEnvironment(fixture.mediaQuery, fixture.bareExam), "",
+                           fixture.mediaBytes));
   steps.push_back(makeStep(fixture, "asset from the archive (30 KB)" + label, prefix + "jtresdata.cgi",
                            cgiEnvironment(fixture.assetQuery, ""), "", fixture.assetBytes));
 }
@@ -220,9 +225,10 @@ int main(int argc, char** argv) {
   const int batches = argc > 2 ? std::atoi(argv[2]) : 5;
   const int seconds = argc > 3 ? std::atoi(argv[3]) : 5;
   ExamFixture fixture;
-  std::printf("question set %zu bytes, its session file %zu bytes; 100-question set session %zu bytes\n",
+  std::printf("question set %zu bytes, its session file %zu bytes; 100-question set session %zu bytes; "
+              "session without a set %zu bytes\n",
               fixture.bigSet.size(), fixture.sessionFileBytes(fixture.runningExam),
-              fixture.sessionFileBytes(fixture.savingExam));
+              fixture.sessionFileBytes(fixture.savingExam), fixture.sessionFileBytes(fixture.bareExam));
 
   std::vector<Step> steps;
   const std::size_t bigReplyBytes = identityReplyBytes(fixture);
@@ -230,6 +236,9 @@ int main(int argc, char** argv) {
                            cgiEnvironment("mod=logout", fixture.smallExam), "", 2));
   steps.push_back(makeStep(fixture, "trivial C++ CGI, the identity step's reply size", "trivial.cgi",
                            cgiEnvironment("bytes=" + std::to_string(bigReplyBytes), ""), "", bigReplyBytes));
+  // Control for the media cache hit: what its reply's size alone costs a process.
+  steps.push_back(makeStep(fixture, "trivial C++ CGI, control: the media reply's size", "trivial.cgi",
+                           cgiEnvironment("bytes=" + std::to_string(fixture.mediaBytes), ""), "", fixture.mediaBytes));
   addSteps(fixture, "", "", steps);
   for (const auto& [name, folder] : variants()) {
     for (const char* program : {"jtproc.cgi", "jtresource.cgi", "jtresdata.cgi"}) {

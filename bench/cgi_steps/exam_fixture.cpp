@@ -58,6 +58,7 @@ ExamFixture::ExamFixture() {
   bigSet = makeSampleQuestionSet(190 * 1024);
   const long long tfin = webexec::getTickSec() + 36000;
   smallExam = root.storeSession(120, "", "127.0.0.1", tfin);
+  bareExam = root.storeSession(120, "", "127.0.0.1", tfin);
   runningExam = root.storeSession(120, bigSet, "127.0.0.1", tfin);
   savingExam = root.storeSession(120, makeSampleQuestionSet(1 << 30, 100), "127.0.0.1", tfin);
   std::string pload = "{";

@@ -17,6 +17,7 @@ struct ExamFixture {
   std::string htdocs;       // the document root with jtproc.cgi, ..., trivial.cgi
   std::string bigSet;       // the 195 KB question set
   std::string smallExam;    // session of a running exam without a question set (logout)
+  std::string bareExam;     // the same again, for media requests: no step clears it
   std::string runningExam;  // session of a running exam with the 195 KB set
   std::string savingExam;   // session of a running exam with a 100-question set
   std::string saveBody;     // the form of a save of 20 answers
