@@ -1,4 +1,4 @@
-// The session lock taken without waiting.
+// The session lock file and the lock on it, shared by the CGI programs and the console.
 #include "common/session_file.h"
 
 #include <fcntl.h>
@@ -10,14 +10,20 @@ namespace common::session {
 
 std::string lockPathOf(const std::string& sessionPath) { return sessionPath + ".lock"; }
 
-std::optional<platform::UniqueFd> tryLock(const std::string& sessionPath) {
-  // Read access is all that flock needs, so a lock file that a request made is usable as it is.
-  platform::UniqueFd file(::open(lockPathOf(sessionPath).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!file.valid()) return std::nullopt;
+platform::UniqueFd openLockFile(const std::string& lockPath) {
+  return platform::UniqueFd(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
+}
+
+bool takeLockNow(const platform::UniqueFd& lockFile) {
   int taken;
-  do taken = ::flock(file.get(), LOCK_EX | LOCK_NB);
+  do taken = ::flock(lockFile.get(), LOCK_EX | LOCK_NB);
   while (taken != 0 && errno == EINTR);
-  if (taken != 0) return std::nullopt;
+  return taken == 0;
+}
+
+std::optional<platform::UniqueFd> tryLock(const std::string& sessionPath) {
+  platform::UniqueFd file = openLockFile(lockPathOf(sessionPath));
+  if (!file.valid() || !takeLockNow(file)) return std::nullopt;
   return file;
 }
 

@@ -38,6 +38,12 @@ inline constexpr std::int64_t kLifeSeconds = 900;
 // The lock file of the session file at `sessionPath`.
 std::string lockPathOf(const std::string& sessionPath);
 
+// The lock file at `lockPath`, made when missing; invalid when it cannot be opened. flock needs
+// read access only, so a lock file that another request made is usable as it is.
+platform::UniqueFd openLockFile(const std::string& lockPath);
+// One attempt at the exclusive lock on an open lock file, without waiting (EINTR retried).
+bool takeLockNow(const platform::UniqueFd& lockFile);
+
 // The session's lock, taken without waiting, as a request that writes the session takes it
 // (flock on the lock file, which is made when missing). None when a request holds it, or the
 // lock file cannot be opened. The lock is dropped with the returned handle.

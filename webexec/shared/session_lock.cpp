@@ -2,10 +2,8 @@
 // on every write, so it cannot carry the lock.
 #include "webexec/shared/session_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include "common/session_file.h"
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -13,19 +11,17 @@ namespace webexec {
 
 bool SessionLock::acquire(const std::string& path, int waitMs) {
   release();
-  platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  platform::UniqueFd file = common::session::openLockFile(path);
   if (!file.valid()) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+    if (common::session::takeLockNow(file)) {
       m_file = std::move(file);
       return true;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
 }
 
 }  // namespace webexec

@@ -6,6 +6,7 @@
 #include "common/http.h"
 #include "common/encode.h"
 #include "common/log.h"
+#include "common/session_file.h"
 #include "common/text.h"
 #include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
@@ -38,7 +39,7 @@ int lockWaitMs() {
 // Removes a session file and its lock file (an expired or unreadable session).
 void removeSessionFiles(const std::string& path) {
   ::unlink(path.c_str());
-  ::unlink((path + ".lock").c_str());
+  ::unlink(common::session::lockPathOf(path).c_str());
 }
 
 // Age check and touch of an existing session file.
@@ -111,7 +112,7 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
       const std::string path = sessionFilePath(m_webRoot, sessionId);
       // Only sessions that exist get a lock file: a made-up cookie leaves nothing behind. A
       // writer that cannot take the lock must not touch the session at all.
-      if (use == SessionUse::WriteBack && fs::exists(path, error) && !m_lock.acquire(path + ".lock", lockWaitMs())) {
+      if (use == SessionUse::WriteBack && fs::exists(path, error) && !m_lock.acquire(common::session::lockPathOf(path), lockWaitMs())) {
         common::doLog("doSessInit: session " + sessionId.substr(0, 8) + " stays busy");
         P80Cli.markBusy();
         return true;
