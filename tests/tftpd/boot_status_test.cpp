@@ -121,6 +121,9 @@ TEST(BootStatusMessage, ABusyConsoleDoesNotDelayTheBootFiles) {
       firstPacketMs.push_back(std::chrono::duration<double, std::milli>(result.firstReply).count());
       EXPECT_LT(result.firstReply, 1s) << "client " << client << " waited for the console";
     }
+    // The status goes out on the server's own sender thread, so it may reach the console only
+    // after the last transfer has ended: wait for it, bounded.
+    for (int waited = 0; accepted == 0 && waited < 250; ++waited) std::this_thread::sleep_for(20ms);
     EXPECT_GE(accepted, 1) << "the status went to the busy console";
     std::string figures;
     for (double ms : firstPacketMs) figures += std::to_string(ms) + " ";
