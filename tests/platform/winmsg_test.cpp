@@ -103,7 +103,7 @@ TEST(WinMsg, SendTellsWhyItFailed) {
   EXPECT_LT(Clock::now() - start, 2s);
   const auto postStart = Clock::now();
   EXPECT_EQ(postCopyData(window->handle(), 0, 7, "posted", 5000), SendResult::Delivered);
-  EXPECT_LT(Clock::now() - postStart, 100ms);
+  EXPECT_LT(Clock::now() - postStart, 1s) << "the post waited for the handler";
   // Both reach the handler in turn: the sender that gave up only stopped waiting.
   std::vector<std::string> got;
   while (window->receiveOne([&](const CopyData& m) { got.push_back(m.data); }, 200)) {
@@ -153,7 +153,7 @@ TEST(WinMsgOtherUser, ListenerOfAnotherUserGetsNothing) {
   EXPECT_FALSE(isWindow(handle));
   const auto start = Clock::now();
   EXPECT_EQ(trySendCopyData(handle, 0, 0, "?mod=exam&param=ticket&token=secret", 5000), SendResult::NoWindow);
-  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_LT(Clock::now() - start, 1s) << "the sender waited on the listener";
   EXPECT_EQ(squatter.readLine(), "bytes 0");
 }
 

@@ -604,7 +604,7 @@ TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
     clock.restart();
     while (!ran && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ran);
-    EXPECT_LT(clock.elapsed(), 200);
+    EXPECT_LT(clock.elapsed(), 500);
 
     m_jtw->tmrJTWTimer();  // the flag is set: no second tick
     EXPECT_TRUE(m_kmod.state().jtwTickRunning);

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 
-
+#include "console/core/debug_sender.h"
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/other_user.h"
 #include "tests/support/winmsg_peer.h"
@@ -58,7 +58,7 @@ TEST_F(MainWindowPeers, ViewerNameHeldByAnotherUserGetsNoLine) {
   QElapsedTimer clock;
   clock.start();
   window.sendDebug("Quill jtProcLogin idx=P0001");
-  EXPECT_LT(clock.elapsed(), 100) << "the window waited on the listener";
+  EXPECT_LT(clock.elapsed(), console::DebugSender::kViewerWaitMs) << "the window waited on the listener";
   EXPECT_EQ(squatter.readLine(), "bytes 0");
   EXPECT_EQ(window.windowTitle(), caption) << "no viewer of ours is no failure";
 }
