@@ -11,7 +11,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -322,10 +321,9 @@ std::vector<int> Window::watchedFds() const {
 }
 
 int Window::msUntilNextDrop() const {
+  // Every connection gets the same delivery time when it is accepted, so the oldest runs out first.
   if (m_connections.empty()) return -1;
-  auto next = m_connections.front()->deadline;
-  for (const auto& connection : m_connections) next = std::min(next, connection->deadline);
-  return remainingMs(next);
+  return remainingMs(m_connections.front()->deadline);
 }
 
 bool Window::receiveOne(const Handler& handler, int timeoutMs) {

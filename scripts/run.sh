@@ -15,6 +15,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 source scripts/lib/ports.sh
+source scripts/lib/processes.sh
 source scripts/lib/desktop.sh
 build=${OVL_BUILD_DIR:-build}
 mkdir -p "$build"
@@ -64,11 +65,7 @@ stop() {
   trap '' INT TERM
   echo
   echo "Stopping."
-  if [ -n "$quill_pid" ] && kill -0 "$quill_pid" 2>/dev/null; then
-    kill -TERM "$quill_pid" 2>/dev/null || true
-    for _ in $(seq 100); do kill -0 "$quill_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$quill_pid" 2>/dev/null || true
-  fi
+  [ -z "$quill_pid" ] || stop_process "$quill_pid" 100
   for pid in $(tree_lighttpd); do kill "$pid" 2>/dev/null || true; done
   # The desktop goes after the console, which needs it to close its windows.
   desktop_stop
@@ -84,13 +81,14 @@ sim_out="$logs/sitesim.out"
 "$build/tools/sitesim/sitesim" --port 0 --log >"$sim_out" 2>"$logs/sitesim.log" &
 sim_pid=$!
 sim_port=""
-for _ in $(seq 100); do
+sim_listening() {
   sim_port=$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$sim_out")
-  [ -n "$sim_port" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$logs/sitesim.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$sim_port" ] || { echo "run.sh: sitesim did not start" >&2; exit 1; }
+  [ -n "$sim_port" ]
+}
+wait_while_running "$sim_pid" 100 sim_listening || case $? in
+  1) cat "$logs/sitesim.log" >&2; exit 1 ;;
+  *) echo "run.sh: sitesim did not start" >&2; exit 1 ;;
+esac
 
 # Where a display exists the console uses it; otherwise it gets a desktop of its own.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -103,12 +101,10 @@ fi
 quill_pid=$!
 # The address is printed only once this tree's lighttpd holds the port (another program may have
 # taken it meanwhile; the console then says so in its window).
-for _ in $(seq 200); do
-  tree_serves_port && break
-  kill -0 "$quill_pid" 2>/dev/null || { echo "run.sh: the console ended:" >&2; cat "$logs/ovl4_quill.out" >&2; exit 1; }
-  sleep 0.1
-done
-tree_serves_port || { echo "run.sh: the web executor did not open port $web_port; see $logs" >&2; exit 1; }
+wait_while_running "$quill_pid" 200 tree_serves_port || case $? in
+  1) echo "run.sh: the console ended:" >&2; cat "$logs/ovl4_quill.out" >&2; exit 1 ;;
+  *) echo "run.sh: the web executor did not open port $web_port; see $logs" >&2; exit 1 ;;
+esac
 
 echo
 echo "Site exam server simulator on 127.0.0.1:$sim_port (log: $logs/sitesim.log)"

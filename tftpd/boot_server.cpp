@@ -43,7 +43,7 @@ bool BootServer::start(std::string& error) {
     m_sender = std::make_unique<StatusSender>(
         [console = m_console, own](const std::string& message) {
           // A console window that is gone makes the send fail at once; reads are served all the same.
-          return winmsg::sendCopyData(console, own, kBootStatusDataNumber, message);
+          winmsg::sendCopyData(console, own, kBootStatusDataNumber, message);
         },
         m_log);
   }

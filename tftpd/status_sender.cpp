@@ -50,7 +50,7 @@ void StatusSender::run() {
             std::to_string(dropped) + " in all)");
       logged = dropped;
     }
-    // A message the console did not take is not sent again: the next ones are newer.
+    // Whether the console took it or not, the next message is newer.
     m_send(message);
     lock.lock();
   }

@@ -16,8 +16,8 @@ namespace tftpd {
 
 class StatusSender {
  public:
-  // Delivers one message and waits for the console; false when it was not delivered.
-  using Send = std::function<bool(const std::string& message)>;
+  // Delivers one message and waits for the console; a message it did not take is not sent again.
+  using Send = std::function<void(const std::string& message)>;
 
   static constexpr std::size_t kDefaultCapacity = 1024;
 

@@ -1,6 +1,7 @@
 # Sourced by run.sh: without a display, a desktop of its own for the console that the operator
 # opens in a browser: Xvnc on loopback with a password made for this run, openbox for title bars,
-# close boxes and focus, and the noVNC page served by websockify on loopback. Needs lib/ports.sh.
+# close boxes and focus, and the noVNC page served by websockify on loopback. Needs lib/ports.sh
+# and lib/processes.sh.
 
 desktop_pids=()
 desktop_url=""
@@ -12,12 +13,11 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 desktop_wait() {
   local what=$1 pid=$2 log=$3
   shift 3
-  for _ in $(seq 100); do
-    "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || { echo "run.sh: $what ended at start:" >&2; tail -n 20 "$log" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "run.sh: $what did not start; see $log" >&2
+  wait_while_running "$pid" 100 "$@" && return 0
+  case $? in
+    1) echo "run.sh: $what ended at start:" >&2; tail -n 20 "$log" >&2 ;;
+    *) echo "run.sh: $what did not start; see $log" >&2 ;;
+  esac
   return 1
 }
 
@@ -76,12 +76,7 @@ desktop_start() {
 # Ends the desktop's programs with whatever they started (each leads a process group), the window
 # manager and the proxy before the X server.
 desktop_stop() {
-  local i group
-  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-    group=${desktop_pids[i]}
-    kill -TERM -- "-$group" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$group" 2>/dev/null || true
-  done
+  local i
+  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do stop_process "-${desktop_pids[i]}" 50; done
   desktop_pids=()
 }

@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -21,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace winmsg = platform::winmsg;
-
-std::size_t entriesIn(const char* folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
-  return count;
-}
 
 // The log lines a server wrote, kept for the test.
 struct LogLines {
@@ -177,8 +170,8 @@ TEST(TransferLimits, AFloodOfNeverAcknowledgedRequestsLeavesOtherClientsTheirBoo
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   test::ClientSocket attacker("127.0.0.2");
-  std::size_t fdsBefore = entriesIn("/proc/self/fd");
-  std::size_t threadsBefore = entriesIn("/proc/self/task");
+  std::size_t fdsBefore = test::entriesIn("/proc/self/fd");
+  std::size_t threadsBefore = test::entriesIn("/proc/self/task");
 
   // 520 requests with the longest timeout from one host, each answer taken and never acknowledged.
   const Limits limits;
@@ -188,8 +181,8 @@ TEST(TransferLimits, AFloodOfNeverAcknowledgedRequestsLeavesOtherClientsTheirBoo
     ASSERT_FALSE(reply.empty()) << "request " << i << " went unanswered";
     ++(isError(reply) ? refused : started);
   }
-  std::size_t fdsUnderAttack = entriesIn("/proc/self/fd");
-  std::size_t threadsUnderAttack = entriesIn("/proc/self/task");
+  std::size_t fdsUnderAttack = test::entriesIn("/proc/self/fd");
+  std::size_t threadsUnderAttack = test::entriesIn("/proc/self/task");
   EXPECT_EQ(started, limits.perClient);
   EXPECT_EQ(refused, 520 - limits.perClient);
   EXPECT_EQ(server.activeTransfers(), limits.perClient);

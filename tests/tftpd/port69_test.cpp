@@ -128,12 +128,6 @@ TEST_F(Port69, ServesTheBootFolderAndReportsToTheConsole) {
   });
 }
 
-std::size_t entriesIn(const std::filesystem::path& folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
-  return count;
-}
-
 std::size_t linesContaining(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -151,8 +145,8 @@ TEST_F(Port69, AFloodFromOneHostWithTheConsoleBusyLeavesAnotherHostItsBootFile) 
     Program server(m_program, std::to_string(console->handle()), log);
     ASSERT_TRUE(server.listensOnPort69(3000));
     std::filesystem::path proc = "/proc/" + std::to_string(server.pid());
-    std::size_t fdsBefore = entriesIn(proc / "fd");
-    std::size_t threadsBefore = entriesIn(proc / "task");
+    std::size_t fdsBefore = test::entriesIn(proc / "fd");
+    std::size_t threadsBefore = test::entriesIn(proc / "task");
 
     test::ClientSocket attacker("127.0.0.2");
     std::size_t refused = 0;
@@ -162,8 +156,8 @@ TEST_F(Port69, AFloodFromOneHostWithTheConsoleBusyLeavesAnotherHostItsBootFile) 
       ASSERT_FALSE(reply.empty()) << "request " << i << " went unanswered";
       refused += parseError({reply.data(), reply.size()}) ? 1 : 0;
     }
-    std::size_t fdsUnderAttack = entriesIn(proc / "fd");
-    std::size_t threadsUnderAttack = entriesIn(proc / "task");
+    std::size_t fdsUnderAttack = test::entriesIn(proc / "fd");
+    std::size_t threadsUnderAttack = test::entriesIn(proc / "task");
 
     test::ClientResult other = test::fetch(69, {.fileName = "pxelinux.0", .source = "127.0.0.3"});
     EXPECT_TRUE(other.complete);

@@ -27,6 +27,12 @@ std::string patternBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+std::size_t entriesIn(const std::filesystem::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
 int runCommand(const std::string& commandLine) {
   int status = std::system(commandLine.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;

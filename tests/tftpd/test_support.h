@@ -16,6 +16,10 @@ Settings loopbackSettings();
 // Bytes that differ from block to block, so that a lost, doubled or swapped block shows.
 std::string patternBytes(std::size_t size, std::uint32_t seed = 1);
 
+// The number of entries in a folder, such as a process's open descriptors (/proc/PID/fd) or
+// threads (/proc/PID/task).
+std::size_t entriesIn(const std::filesystem::path& folder);
+
 // Runs a shell command line; its exit status (-1 when it did not end normally).
 int runCommand(const std::string& commandLine);
 
