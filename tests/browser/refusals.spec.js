@@ -11,11 +11,7 @@ const run = h.useSiteAndBrowser();
 test('a refused exam start and an ended session show their dialogs', { timeout: 90000 }, async (t) => {
   const { context, page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
-  await page.goto(run.site.base + '/');
-  await page.waitForSelector('#ajxform input[name=id_login]');
-  await page.fill('input[name=id_login]', 'P0001');
-  await page.fill('input[name=kvalid]', 'ABC123');
-  await page.click('#btn_login');
+  await h.login(page, run.site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
 
   await t.test('no access: the dialog\'s button goes back to the subject list', async () => {
