@@ -16,13 +16,8 @@ namespace console::testing {
 namespace {
 
 bool windowManagerReady(const std::string& display) {
-  const std::string command = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-  FILE* out = ::popen(command.c_str(), "r");
-  if (!out) return false;
-  char line[256] = {};
-  const bool read = std::fgets(line, sizeof line, out) != nullptr;
-  ::pclose(out);
-  return read && std::string(line).find("window id") != std::string::npos;
+  return firstOutputLine("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+             .find("window id") != std::string::npos;
 }
 
 DisplayServer* g_display = nullptr;
@@ -76,5 +71,14 @@ void DisplayServer::stop() {
 }
 
 DisplayServer* testDisplay() { return g_display; }
+
+std::string firstOutputLine(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return std::string();
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, out) != nullptr;
+  ::pclose(out);
+  return read ? std::string(line) : std::string();
+}
 
 }  // namespace console::testing

@@ -34,4 +34,7 @@ class DisplayServer {
 // The one display of this test program (null when the program made none).
 DisplayServer* testDisplay();
 
+// The first line (up to 255 bytes) that a shell command writes; "" when it writes none.
+std::string firstOutputLine(const std::string& command);
+
 }  // namespace console::testing
