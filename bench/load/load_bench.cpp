@@ -3,11 +3,11 @@
 // requests and the results that arrived.
 #include "tests/support/lighttpd.h"
 #include "tests/support/participant.h"
+#include "tests/support/temp_folder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 using namespace testsupport;
@@ -15,8 +15,8 @@ using namespace testsupport;
 int main(int argc, char** argv) {
   const int participants = argc > 1 ? std::atoi(argv[1]) : 200;
   const int saves = argc > 2 ? std::atoi(argv[2]) : 20;
-  const std::string bank = makeCrowdBank(participants);
-  SitesimServer sim({"--bank", bank});
+  TempFolder bank;
+  SitesimServer sim({"--bank", makeCrowdBank(bank.path(), participants)});
   TempWebRoot root;
   root.writeIdentCache("TUK Beban", "b7Qe92LxT4mZ", sim.hostPort(), "dorvik");
   LighttpdServer server(root, "server.max-connections = 1024\r\n");
@@ -48,6 +48,5 @@ int main(int argc, char** argv) {
   std::printf("wall time %.2f s, %d requests, %.0f requests/s, %d failed requests\n", seconds, requests,
               requests / seconds, failed);
   std::printf("%d exams finished, %d results arrived at the site exam server\n", finished, results);
-  std::filesystem::remove_all(bank);
   return failed == 0 && results == participants ? 0 : 1;
 }

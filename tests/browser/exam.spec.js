@@ -4,23 +4,12 @@
 // in the page without a script error.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 const SITE_NAME = 'TUK SMA Negeri 1 Contoh & Mitra';
-let site;
-let browser;
-
-before(async () => {
-  browser = await h.launchBrowser();  // first: it may skip the test
-  site = await h.startSite();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.stop();
-});
+const run = h.useSiteAndBrowser();
 
 async function choose(page, question, option) {
   await page.click(`#jtwnav button[data-q="${question}"]`);
@@ -34,11 +23,11 @@ function lastSave(record) {
 }
 
 test('a whole exam: login, a wait, answers, a reload, finish and result', { timeout: 120000 }, async (t) => {
-  const { page, errors, replies } = await h.openPage(browser);
+  const { page, errors, replies } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
 
   await t.test('the root page names the site and shows the login form', async () => {
-    await page.goto(site.base + '/');
+    await page.goto(run.site.base + '/');
     await page.waitForFunction((name) => document.title.includes(name), SITE_NAME);
     assert.match(await page.textContent('#virtui_title'), /Ovela Pelaksana\s*TUK SMA Negeri 1 Contoh & Mitra/);
     await page.waitForSelector('#ajxform input[name=id_login]');
@@ -70,7 +59,7 @@ test('a whole exam: login, a wait, answers, a reload, finish and result', { time
   });
 
   await t.test('the exam starts after the ticket and one "wait"', async () => {
-    await site.sim.fault('mod=C5&kind=word&word=wait&count=1');
+    await run.site.sim.fault('mod=C5&kind=word&word=wait&count=1');
     await page.click('#mpltd0');
     assert.equal(await page.getAttribute('#btn_mulai', 'tag'), '0');
     await page.click('#btn_mulai');
@@ -79,7 +68,7 @@ test('a whole exam: login, a wait, answers, a reload, finish and result', { time
     await page.waitForSelector('#jtwsoal .jtwopt', { timeout: 15000 });
     assert.equal(await page.textContent('#jtwexamnama'), 'Matematika');
     assert.match(await page.textContent('#jtwsoal'), /Berapakah 12 \+ 30\?/);
-    const c5 = (await site.sim.record()).filter((r) => r.req === 'C5');
+    const c5 = (await run.site.sim.record()).filter((r) => r.req === 'C5');
     assert.deepEqual(c5.map((r) => r.fault), ['word', null]);
     const left = await h.secondsLeft(page);
     assert.ok(left > 5300 && left <= 5400, `count-down starts from the exam's length, shows ${left}`);
@@ -91,7 +80,7 @@ test('a whole exam: login, a wait, answers, a reload, finish and result', { time
     await choose(page, 'q2', 'x1');  // changed mind
     await page.click('#jtwnav button[data-q="q1"]');
     await page.screenshot({ path: h.screenshotPath('question.png') });
-    const saves = (await site.sim.record()).filter((r) => r.req === 'C6');
+    const saves = (await run.site.sim.record()).filter((r) => r.req === 'C6');
     assert.equal(saves.length, 0, 'nothing reaches the site exam server before the finish');
   });
 
@@ -128,7 +117,7 @@ test('a whole exam: login, a wait, answers, a reload, finish and result', { time
     assert.match(await page.textContent('#jtwfinbottom'), /Selamat, Anda telah menyelesaikan ujian online dengan Ovela Dorvik/);
     await page.screenshot({ path: h.screenshotPath('result.png') });
 
-    const posts = lastSave(await site.sim.record());
+    const posts = lastSave(await run.site.sim.record());
     assert.equal(posts.length, 1, 'the result arrives once');
     assert.equal(posts[0].res, '1,1,0,2,1,0,1,1,0,1,0,0');
     assert.equal(posts[0].tokenOk, true);

@@ -3,6 +3,7 @@
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
+const { before, after } = require('node:test');
 const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
@@ -197,6 +198,21 @@ async function openPage(browser) {
   return { context, page, errors, replies };
 }
 
+// For a spec file: the browser and the site start before its tests and stop after them. The
+// returned object's `browser` and `site` are set once both have started.
+function useSiteAndBrowser(siteOptions) {
+  const shared = { browser: null, site: null };
+  before(async () => {
+    shared.browser = await launchBrowser();  // first: it may skip the test
+    shared.site = await startSite(siteOptions);
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.site) await shared.site.stop();
+  });
+  return shared;
+}
+
 // Opens the site's page and posts the login form with a participant's login and code.
 async function login(page, base, id, code) {
   await page.goto(base + '/');
@@ -219,4 +235,4 @@ async function secondsLeft(page) {
   return Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]);
 }
 
-module.exports = { startSite, launchBrowser, openPage, login, screenshotPath, secondsLeft, outputDir };
+module.exports = { useSiteAndBrowser, openPage, login, screenshotPath, secondsLeft, outputDir };

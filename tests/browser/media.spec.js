@@ -3,22 +3,11 @@
 // that loads and plays its clip. Screenshots of a picture question and the recording question.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let site;
-let browser;
-
-before(async () => {
-  browser = await h.launchBrowser();  // first: it may skip the test
-  site = await h.startSite();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.stop();
-});
+const run = h.useSiteAndBrowser();
 
 async function goto(page, question) {
   await page.click(`#jtwnav button[data-q="${question}"]`);
@@ -32,11 +21,11 @@ async function pictureSizes(page, selector) {
 }
 
 test('pictures show what their questions ask and the recording plays', { timeout: 90000 }, async (t) => {
-  const { page, errors } = await h.openPage(browser);
+  const { page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
 
   await t.test('the pattern question and the graphs as options', async () => {
-    await h.login(page, site.base, 'P0001', 'ABC123');
+    await h.login(page, run.site.base, 'P0001', 'ABC123');
     await page.click('#mpltd0');
     await page.click('#btn_mulai');
     await page.waitForSelector('#jtwsoal .jtwopt');
@@ -54,9 +43,9 @@ test('pictures show what their questions ask and the recording plays', { timeout
   });
 
   await t.test('the recording question has a player that plays its clip', async () => {
-    const other = await h.openPage(browser);
+    const other = await h.openPage(run.browser);
     other.page.setDefaultTimeout(15000);
-    await h.login(other.page, site.base, 'P0002', 'XYZ789');  // an auto-saved exam of the subject with the recording
+    await h.login(other.page, run.site.base, 'P0002', 'XYZ789');  // an auto-saved exam of the subject with the recording
     await other.page.waitForSelector('#jtwresume', { state: 'visible' });
     await other.page.click('#btn_resume');
     await other.page.waitForSelector('#jtwsoal .jtwopt');

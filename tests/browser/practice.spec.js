@@ -2,22 +2,11 @@
 // and its unscored result, and an auto-saved exam offered at login and resumed with its answers.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let site;
-let browser;
-
-before(async () => {
-  browser = await h.launchBrowser();  // first: it may skip the test
-  site = await h.startSite({ simArgs: ['--platform', 'lunmar'] });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.stop();
-});
+const run = h.useSiteAndBrowser({ simArgs: ['--platform', 'lunmar'] });
 
 async function choose(page, question, option) {
   await page.click(`#jtwnav button[data-q="${question}"]`);
@@ -26,9 +15,9 @@ async function choose(page, question, option) {
 }
 
 test('a practice runs from the practice file and shows an unscored result', { timeout: 60000 }, async () => {
-  const { page, errors } = await h.openPage(browser);
+  const { page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
-  await h.login(page, site.base, 'P0001', 'ABC123');
+  await h.login(page, run.site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
   // On this platform the identity step hides tool button 18 and narrows the toolbar by 35 pixels.
   assert.equal(await page.isVisible('#virtui_btn18'), false);
@@ -57,16 +46,16 @@ test('a practice runs from the practice file and shows an unscored result', { ti
   await page.waitForSelector('#mpltd0');
   assert.equal(await page.locator('#jtwmpltable td.done').count(), 0, 'a practice marks no subject done');
 
-  const record = await site.sim.record();
+  const record = await run.site.sim.record();
   assert.deepEqual(record.filter((r) => r.req === 'C4' || r.req === 'C5' || r.req === 'C6'), [],
                    'a practice never reaches the site exam server');
   assert.deepEqual(errors, []);
 });
 
 test('an auto-saved exam is offered at login and resumes with its answers', { timeout: 60000 }, async () => {
-  const { page, errors } = await h.openPage(browser);
+  const { page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
-  await h.login(page, site.base, 'P0002', 'XYZ789');
+  await h.login(page, run.site.base, 'P0002', 'XYZ789');
   await page.waitForSelector('#jtwresume', { state: 'visible' });
   await page.click('#btn_resume');
   await page.waitForSelector('#jtwsoal .jtwopt');
@@ -75,15 +64,15 @@ test('an auto-saved exam is offered at login and resumes with its answers', { ti
                    ['q1', 'q3']);
   const left = await h.secondsLeft(page);
   assert.ok(left > 1480 && left <= 1500, `the resumed exam has the saved time left, shows ${left}`);
-  assert.equal((await site.sim.record()).filter((r) => r.req === 'C7').length, 1);
+  assert.equal((await run.site.sim.record()).filter((r) => r.req === 'C7').length, 1);
   assert.deepEqual(errors, []);
 });
 
 test('the count-down ends a practice when its time is up', { timeout: 60000 }, async () => {
-  const { page, errors } = await h.openPage(browser);
+  const { page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
   await page.clock.install();
-  await h.login(page, site.base, 'P0001', 'ABC123');
+  await h.login(page, run.site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
   await page.click('#btn_latihan');
   await page.waitForSelector('#jtwsoal .jtwopt');

@@ -2,35 +2,20 @@
 // (back to the subject list) and a save of a session that has ended (the page restarts).
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let site;
-let browser;
-
-before(async () => {
-  browser = await h.launchBrowser();  // first: it may skip the test
-  site = await h.startSite();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.stop();
-});
+const run = h.useSiteAndBrowser();
 
 test('a refused exam start and an ended session show their dialogs', { timeout: 90000 }, async (t) => {
-  const { context, page, errors } = await h.openPage(browser);
+  const { context, page, errors } = await h.openPage(run.browser);
   page.setDefaultTimeout(15000);
-  await page.goto(site.base + '/');
-  await page.waitForSelector('#ajxform input[name=id_login]');
-  await page.fill('input[name=id_login]', 'P0001');
-  await page.fill('input[name=kvalid]', 'ABC123');
-  await page.click('#btn_login');
+  await h.login(page, run.site.base, 'P0001', 'ABC123');
   await page.waitForSelector('#mpltd0');
 
   await t.test('no access: the dialog\'s button goes back to the subject list', async () => {
-    await site.sim.fault('mod=C5&kind=word&word=noaccess&count=1');
+    await run.site.sim.fault('mod=C5&kind=word&word=noaccess&count=1');
     await page.click('#mpltd0');
     await page.click('#btn_mulai');
     const dialog = page.locator('.jtwdialog');

@@ -29,6 +29,7 @@
 #include "tests/support/page_reply.h"
 #include "tests/support/participant.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/web_root.h"
 
 namespace {
@@ -120,11 +121,8 @@ PageReply step(Browser& browser, const std::string& target, const std::string& f
 
 TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehind) {
   // The sample bank with one more participant (P1000), who has no resume offer.
-  struct Bank {
-    std::string folder = testsupport::makeCrowdBank(1);
-    ~Bank() { fs::remove_all(folder); }
-  } bank;
-  testsupport::SitesimServer sim({"--bank", bank.folder});
+  testsupport::TempFolder bank;
+  testsupport::SitesimServer sim({"--bank", testsupport::makeCrowdBank(bank.path(), 1)});
   ASSERT_TRUE(sim.started());
   testsupport::writeFile(root.consoleFolder() + "/ovl4_quill.conf", "[httpd]\nserver.bind = \"127.0.0.1\"\n");
   const int webPort = testsupport::freeLoopbackPort();

@@ -2,10 +2,10 @@
 // with the counts that the participant's answers give.
 #include "tests/support/exam_site.h"
 #include "tests/support/participant.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -18,8 +18,8 @@ constexpr int kParticipants = 50;
 class Crowd : public ExamSite {
  protected:
   std::vector<std::string> sitesimArgs() const override { return {"--bank", bank}; }
-  void TearDown() override { std::filesystem::remove_all(bank); }
-  std::string bank = makeCrowdBank(kParticipants);
+  TempFolder bankFolder;
+  std::string bank = makeCrowdBank(bankFolder.path(), kParticipants);
 };
 
 }  // namespace

@@ -76,10 +76,8 @@ ParticipantRun runWholeExam(int port, const std::string& login, const std::strin
   return run;
 }
 
-std::string makeCrowdBank(int count) {
+std::string makeCrowdBank(const std::string& folder, int count) {
   namespace fs = std::filesystem;
-  std::string folder = (fs::temp_directory_path() / ("crowdbank-" + std::to_string(::getpid()))).string();
-  fs::remove_all(folder);
   fs::copy(OVL_SAMPLE_BANK, folder, fs::copy_options::recursive);
   boost::json::array participants = boost::json::parse(readFile(folder + "/participants.json")).as_array();
   for (int i = 0; i < count; ++i) {

@@ -24,8 +24,8 @@ bool startExam(Browser& browser, const std::string& login, const std::string& co
 ParticipantRun runWholeExam(int port, const std::string& login, const std::string& code, const std::string& subject,
                             int saves);
 
-// A copy of the sample bank with `count` more participants (P1000.., code C1000..), each with the
-// three sample subjects; returns the folder (removed by the caller).
-std::string makeCrowdBank(int count);
+// Fills the empty `folder` with a copy of the sample bank with `count` more participants (P1000..,
+// code C1000..), each with the three sample subjects; returns the folder.
+std::string makeCrowdBank(const std::string& folder, int count);
 
 }  // namespace testsupport

@@ -103,7 +103,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
     setpgid(0, 0);
     auto argp = cStrings(args);
-    execv(argp[0], argp.data());
+    execvp(argp[0], argp.data());
     _exit(127);
   }
 }

@@ -22,6 +22,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::map<st
 ProcessResult runProgram(const std::vector<std::string>& argv);
 
 // A background child whose stdout/stderr go to a file; killed (SIGTERM, then SIGKILL) when destroyed.
+// argv[0] is the program file, or a name looked up on PATH.
 class BackgroundProcess {
  public:
   BackgroundProcess(const std::vector<std::string>& argv, const std::string& logFile,

@@ -1,9 +1,10 @@
 // Temporary folders for tests.
 #include "tests/support/temp_folder.h"
 
+#include "tests/support/files.h"
+
 #include <stdlib.h>
 
-#include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -21,8 +22,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::write(const std::string& name, const std::string& content) const {
   const std::filesystem::path file = m_path / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
+  writeFile(file, content);
   return file;
 }
 

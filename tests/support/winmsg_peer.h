@@ -4,6 +4,7 @@
 
 #include "platform/unique_fd.h"
 #include "platform/winmsg.h"
+#include "tests/support/other_user.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,8 +56,7 @@ inline void listenSilently(int listenFd, int report, std::chrono::milliseconds d
       if (n > 0) bytes += static_cast<std::size_t>(n);
     }
   }
-  const std::string line = "bytes " + std::to_string(bytes) + "\n";
-  (void)!::write(report, line.data(), line.size());
+  reportLine(report, "bytes " + std::to_string(bytes));
 }
 
 }  // namespace testsupport

@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,41 +15,9 @@
 namespace console::testing {
 namespace {
 
-// Forks and runs `argv` with standard streams on /dev/null; `keepFd` stays open in the child.
-pid_t spawn(const std::vector<std::string>& argv, int keepFd = -1) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int null = ::open("/dev/null", O_RDWR);
-  for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-  if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  ::_exit(127);
-}
-
-void end(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  pid = -1;
-}
-
 bool windowManagerReady(const std::string& display) {
-  const std::string command = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-  FILE* out = ::popen(command.c_str(), "r");
-  if (!out) return false;
-  char line[256] = {};
-  const bool read = std::fgets(line, sizeof line, out) != nullptr;
-  ::pclose(out);
-  return read && std::string(line).find("window id") != std::string::npos;
+  return firstOutputLine("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+             .find("window id") != std::string::npos;
 }
 
 DisplayServer* g_display = nullptr;
@@ -60,14 +26,16 @@ DisplayServer* g_display = nullptr;
 
 DisplayServer::DisplayServer() {
   g_display = this;
+  // Only the pipe's writing end goes to Xvfb; nothing else runs yet that could inherit it.
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
+  if (::pipe(fds) != 0 || ::fcntl(fds[0], F_SETFD, FD_CLOEXEC) != 0) {
     m_failure = "no pipe for Xvfb's display number";
     return;
   }
-  m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-dpi", "96",
-                  "-nolisten", "tcp"},
-                 fds[1]);
+  m_xvfb = std::make_unique<testsupport::BackgroundProcess>(
+      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-dpi",
+                               "96", "-nolisten", "tcp"},
+      "/dev/null");
   ::close(fds[1]);
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
@@ -81,7 +49,8 @@ DisplayServer::DisplayServer() {
   }
   m_display = ":" + number;
   ::setenv("DISPLAY", m_display.c_str(), 1);
-  m_openbox = spawn({"openbox", "--sm-disable"});
+  m_openbox = std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                                               "/dev/null");
   for (int i = 0; i < 100 && !windowManagerReady(m_display); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (!windowManagerReady(m_display)) {
@@ -97,10 +66,19 @@ DisplayServer::~DisplayServer() {
 }
 
 void DisplayServer::stop() {
-  end(m_openbox);
-  end(m_xvfb);
+  m_openbox.reset();
+  m_xvfb.reset();
 }
 
 DisplayServer* testDisplay() { return g_display; }
+
+std::string firstOutputLine(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return std::string();
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, out) != nullptr;
+  ::pclose(out);
+  return read ? std::string(line) : std::string();
+}
 
 }  // namespace console::testing

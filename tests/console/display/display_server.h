@@ -2,9 +2,10 @@
 // openbox window manager on it (title bars, close boxes, focus), ended with the tests.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "tests/support/process.h"
 
 namespace console::testing {
 
@@ -24,13 +25,16 @@ class DisplayServer {
  private:
   void stop();
 
-  pid_t m_xvfb = -1;
-  pid_t m_openbox = -1;
+  std::unique_ptr<testsupport::BackgroundProcess> m_xvfb;
+  std::unique_ptr<testsupport::BackgroundProcess> m_openbox;
   std::string m_display;
   std::string m_failure;
 };
 
 // The one display of this test program (null when the program made none).
 DisplayServer* testDisplay();
+
+// The first line (up to 255 bytes) that a shell command writes; "" when it writes none.
+std::string firstOutputLine(const std::string& command);
 
 }  // namespace console::testing

@@ -24,7 +24,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -65,15 +64,9 @@ bool saveScreen(const QString& name) {
 // window has no frame.
 QRect frameOf(const QWidget* window) {
   if (!window || !window->isVisible()) return {};
-  const QByteArray command =
-      "xprop -id " + QByteArray::number(quint64(window->winId())) + " _NET_FRAME_EXTENTS 2>/dev/null";
-  FILE* out = ::popen(command.constData(), "r");
-  if (!out) return {};
-  char line[256] = {};
-  const bool read = std::fgets(line, sizeof line, out) != nullptr;
-  ::pclose(out);
-  const QString text = QString::fromLatin1(line);
-  if (!read || !text.contains('=')) return {};
+  const QString text = QString::fromStdString(testing::firstOutputLine(
+      "xprop -id " + std::to_string(quint64(window->winId())) + " _NET_FRAME_EXTENTS 2>/dev/null"));
+  if (!text.contains('=')) return {};
   const QStringList extents = text.section('=', 1).split(',');  // left, right, top, bottom
   if (extents.size() != 4) return {};
   return window->geometry().marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
