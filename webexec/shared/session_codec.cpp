@@ -6,7 +6,7 @@
 #include "webexec/shared/json_text.h"
 #include "webexec/shared/site_config.h"
 
-#include <boost/json/serialize.hpp>
+#include <boost/json/serializer.hpp>
 
 #include <array>
 #include <charconv>
@@ -93,8 +93,17 @@ struct WriteMember {
       out += '"';
       out += *stored;
       out += '"';
+    } else if (document.get()) {
+      // Serialized a piece at a time straight into the literal: a question set of some hundred
+      // kilobytes is not copied once more as a text of its own.
+      boost::json::serializer serializer;
+      serializer.reset(&*document.get());
+      char piece[16384];
+      out += '"';
+      while (!serializer.done()) appendJsonEscaped(out, serializer.read(piece));
+      out += '"';
     } else {
-      text(document.get() ? boost::json::serialize(*document.get()) : std::string());
+      out += "\"\"";
     }
   }
   void operator()(std::vector<std::string> SessionRecord::*field) const { text(joinLines(record.*field)); }
