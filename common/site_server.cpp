@@ -16,8 +16,6 @@ using std::chrono::milliseconds;
 
 constexpr int kTries = 3;
 
-void pause(milliseconds time) { sleepPause(time); }
-
 std::string sha1Hex(const std::string& text) { return getHash(kSha1, text, false); }
 
 std::string autosavePath(const std::string& uid, const std::string& tiket, const std::string& payload) {
@@ -36,23 +34,16 @@ bool postPayload(const std::string& server, const std::string& payload, PathOf p
   return doSrvPost(server, pathOf(getRandomStr(8)), "load=" + getHexEncode(payload), kUploadReplyLimit, reply);
 }
 
-// What a POST tried until "ok" came to.
-struct PostedUntilOk {
-  bool ok = false;
-  bool lastReached = false;  // the last try had status 200
-  std::string lastReply;
-};
-
-// A POST whose reply "ok" is the only success, tried until then.
+// A POST whose reply "ok" is the only success, tried until then: what the last try came to.
 template <typename PathOf>
-PostedUntilOk postUntilOk(const std::string& server, const std::string& payload, milliseconds pauseAfter,
-                          PathOf pathOf, const Pause& pauseBetween) {
-  PostedUntilOk outcome;
+AutosaveOutcome postUntilOk(const std::string& server, const std::string& payload, milliseconds pauseAfter,
+                            PathOf pathOf, const Pause& pauseBetween) {
+  AutosaveOutcome outcome;
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    outcome.lastReply.clear();
-    outcome.lastReached = postPayload(server, payload, pathOf, outcome.lastReply);
-    if (outcome.lastReached && outcome.lastReply == "ok") {
-      outcome.ok = true;
+    outcome.reply.clear();
+    outcome.reached = postPayload(server, payload, pathOf, outcome.reply);
+    if (outcome.reached && outcome.reply == "ok") {
+      outcome.saved = true;
       return outcome;
     }
     pauseBetween(pauseAfter);
@@ -102,17 +93,16 @@ std::optional<boost::json::value> requestIdent(const std::string& server) {
     if (reply.state == EnvelopeState::Opened) {
       if (std::optional<boost::json::value> site = getSafeJSON(reply.text)) return site;
     }
-    pause(milliseconds(300));
+    sleepPause(milliseconds(300));
   }
   return std::nullopt;
 }
 
 AutosaveOutcome postAutosave(const std::string& server, const std::string& tiket, const std::string& payload,
                              const Pause& pause) {
-  PostedUntilOk posted = postUntilOk(
+  return postUntilOk(
       server, payload, milliseconds(100), [&](const std::string& uid) { return autosavePath(uid, tiket, payload); },
       pause);
-  return {posted.ok, posted.lastReached, std::move(posted.lastReply)};
 }
 
 EnvelopedReply requestLogin(const std::string& server, const std::string& idLogin, const std::string& kvalid) {
@@ -126,7 +116,7 @@ std::optional<std::string> requestTicket(const std::string& server, const std::s
     EnvelopedReply reply = getEnveloped(server, "?mod=exam&idx=" + getSafeURI(idLogin) + "&mdx=" + getSafeURI(subject),
                                         kSmallReplyLimit);
     if (reply.state == EnvelopeState::Opened && reply.text.compare(0, 4, "REG-") == 0) return reply.text.substr(4);
-    pause(milliseconds(300));
+    sleepPause(milliseconds(300));
   }
   return std::nullopt;
 }
@@ -137,7 +127,7 @@ std::optional<std::string> requestQuestionSet(const std::string& server, const s
       return "?mod=exam&param=" + getSafeURI(tiket) + "&token=" + sha1Hex(uid + tiket) + "&uid=" + uid;
     });
     if (reply.state == EnvelopeState::Opened) return std::move(reply.text);
-    pause(milliseconds(300));
+    sleepPause(milliseconds(300));
   }
   return std::nullopt;
 }
@@ -147,7 +137,7 @@ bool postResult(const std::string& server, std::int32_t idPusat, const std::stri
   return postUntilOk(
              server, payload, milliseconds(300),
              [&](const std::string& uid) { return resultPath(uid, idPusat, tiket, payload, res); }, sleepPause)
-      .ok;
+      .saved;
 }
 
 bool postResultTry(const std::string& server, std::int32_t idPusat, const std::string& tiket,

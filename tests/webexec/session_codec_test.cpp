@@ -162,6 +162,13 @@ std::vector<SessionRecord> variedRecords() {
   escapes.id_peserta = INT32_MAX;
   escapes.tfin = -9007199254740993;
   records.push_back(escapes);
+  SessionRecord large = records.front();  // a question set that the writer takes in several pieces
+  boost::json::object questions;
+  for (int q = 0; q < 1000; ++q) {
+    questions["q" + std::to_string(q)] = "<p class=\"soal\">Pilih \\ jawaban\n</p> " + std::to_string(q);
+  }
+  large.soal = boost::json::value(questions);
+  records.push_back(large);
   TP80Cli cleared;  // as a new session writes it
   doSessClear(cleared);
   cleared.change().id_sess = "the-id";

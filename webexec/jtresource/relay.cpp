@@ -35,13 +35,14 @@ webexec::HandledRequest mediaReply(std::string bytes) {
   return handled;
 }
 
-}  // namespace
-
-webexec::HandledRequest sendStatus(int status) {
+// The reply of that status with an empty body.
+webexec::HandledRequest statusReply(int status) {
   webexec::HandledRequest handled;
   handled.reply.status = status;
   return handled;
 }
+
+}  // namespace
 
 webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexec::SessionStore& store) {
   common::doLog("jtresource handle: " + request.queryString);
@@ -53,7 +54,7 @@ webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexe
   if (fdx == nullptr || !loadRunningSession(request, store, P80Cli, identList)) return {};
 
   const MediaPath path = splitMediaPath(*fdx);
-  if (!isMediaFileName(path.name)) return sendStatus(404);
+  if (!isMediaFileName(path.name)) return statusReply(404);
 
   // A cached copy is served whatever the folders before its name.
   const std::string folder = cacheFolder(store.webRoot());
@@ -65,12 +66,12 @@ webexec::HandledRequest handleRequest(const webexec::CgiRequest& request, webexe
 
   // Folder names that match the question set only without regard to case name nothing the
   // exact lookups find, so they are refused like a path that is not there.
-  if (checkMediaPath(P80Cli->soal.get(), path) != PathMatch::Exact) return sendStatus(404);
+  if (checkMediaPath(P80Cli->soal.get(), path) != PathMatch::Exact) return statusReply(404);
 
   const std::string bankdir = common::ssdGetHeadStr(P80Cli->soal.get(), "bankdir");
   std::string bytes;
   if (!common::requestMedia(identList.value("srv"), identList.value("platform"), bankdir, path.name, bytes)) {
-    return sendStatus(500);
+    return statusReply(500);
   }
   webexec::HandledRequest handled = mediaReply(std::move(bytes));
   handled.afterReply = [line = *fdx + " downloaded", folder, name = path.name](const webexec::CgiReply& sent) {

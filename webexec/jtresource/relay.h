@@ -8,9 +8,6 @@
 
 namespace jtresource {
 
-// The reply of that status with an empty body.
-webexec::HandledRequest sendStatus(int status);
-
 // One media request; the session is only read (never locked, never written back, except that a
 // request without a usable cookie stores a new empty session). Outcomes:
 // - no `fdx`, no site configuration, or a session that is not a running exam or practice (110,

@@ -98,7 +98,7 @@ std::size_t scanJsonString(std::string_view text, std::size_t at) {
   return npos;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
+void appendJsonEscaped(std::string& out, std::string_view text) {
   // Extra characters per byte: a quote or backslash gets one, a control character one (\n and the
   // like) or five (\u00XX).
   static constexpr auto kExtra = [] {
@@ -119,9 +119,8 @@ void appendJsonString(std::string& out, std::string_view text) {
   for (; at < size; ++at) added += kExtra[static_cast<unsigned char>(data[at])];
 
   const std::size_t start = out.size();
-  out.resize(start + size + added + 2);
+  out.resize(start + size + added);
   char* dst = out.data() + start;
-  *dst++ = '"';
   // Runs of plain bytes are copied whole; only the special bytes are looked at one by one.
   std::size_t run = 0;  // start of the run not copied yet
   const auto escape = [&](std::size_t pos) {
@@ -157,8 +156,12 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
   }
   std::memcpy(dst, data + run, size - run);
-  dst += size - run;
-  *dst = '"';
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  appendJsonEscaped(out, text);
+  out += '"';
 }
 
 std::string unescapeJsonString(std::string_view escaped) {

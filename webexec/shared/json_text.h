@@ -16,6 +16,8 @@ std::size_t scanJsonString(std::string_view text, std::size_t at);
 // Appends `text` as a JSON string literal, quotes included: the same characters as the JSON
 // serializer writes (quote, backslash and control characters escaped, other bytes as they are).
 void appendJsonString(std::string& out, std::string_view text);
+// The same without the quotes: a literal's content, which may be appended a piece at a time.
+void appendJsonEscaped(std::string& out, std::string_view text);
 
 // The content of a literal that scanJsonString accepted (between the quotes), escapes resolved.
 std::string unescapeJsonString(std::string_view escaped);

@@ -2,10 +2,11 @@
 #include "webexec/shared/session_codec.h"
 
 #include "common/encode.h"
+#include "common/session_file.h"
 #include "webexec/shared/json_text.h"
 #include "webexec/shared/site_config.h"
 
-#include <boost/json/serialize.hpp>
+#include <boost/json/serializer.hpp>
 
 #include <array>
 #include <charconv>
@@ -34,9 +35,10 @@ using FieldOf = std::variant<std::string SessionRecord::*, std::int32_t SessionR
                              SessionDocument SessionRecord::*,
                              std::vector<std::string> SessionRecord::*>;
 
-// The session record's members, once: in the order of the file. `readStep` is the step that the
-// log line of a failure names (0: the step before goes on); `readRank` is the member's place in
-// the order in which a stored file is read back.
+// The session record's members, once: in the order of the file (the names that the console reads
+// too are common::session's). `readStep` is the step that the log line of a failure names (0: the
+// step before goes on); `readRank` is the member's place in the order in which a stored file is
+// read back.
 struct Field {
   const char* name;
   FieldOf field;
@@ -49,22 +51,22 @@ constexpr const char* kIdSess = "id_sess";  // written, but read back from the c
 constexpr Field kFields[] = {
     {"hasil", &SessionRecord::hasil, 0, 70},
     {kIdSess, &SessionRecord::id_sess, 4, 0},
-    {"id_login", &SessionRecord::id_login, 1, 71},
-    {"id_pusat", &SessionRecord::id_pusat, 3, 73},
-    {"id_peserta", &SessionRecord::id_peserta, 2, 72},
-    {"ip_addr", &SessionRecord::ip_addr, 5, 74},
+    {common::session::kIdLogin, &SessionRecord::id_login, 1, 71},
+    {common::session::kIdPusat, &SessionRecord::id_pusat, 3, 73},
+    {common::session::kIdPeserta, &SessionRecord::id_peserta, 2, 72},
+    {common::session::kIpAddr, &SessionRecord::ip_addr, 5, 74},
     {"kdata", &SessionRecord::kdata, 6, 75},
     {"mpel", &SessionRecord::mpel, 7, 76},
-    {"nama", &SessionRecord::nama, 8, 77},
+    {common::session::kNama, &SessionRecord::nama, 8, 77},
     {"rsm_csum", &SessionRecord::rsm_csum, 9, 78},
     {"rsm_idx", &SessionRecord::rsm_idx, 10, 0},
     {"rsm_pair", &SessionRecord::rsm_pair, 11, 0},
     {"rsm_tiket", &SessionRecord::rsm_tiket, 13, 0},
     {"rsm_soal", &SessionRecord::rsm_soal, 12, 0},
-    {"soal", &SessionRecord::soal, 14, 80},
-    {"stt", &SessionRecord::stt, 15, 90},
+    {common::session::kSoal, &SessionRecord::soal, 14, 80},
+    {common::session::kStt, &SessionRecord::stt, 15, 90},
     {"tfin", &SessionRecord::tfin, 16, 0},
-    {"tiket", &SessionRecord::tiket, 17, 91},
+    {common::session::kTiket, &SessionRecord::tiket, 17, 91},
 };
 constexpr std::size_t kFieldCount = std::size(kFields);
 static_assert(kFieldCount == 18);
@@ -91,8 +93,17 @@ struct WriteMember {
       out += '"';
       out += *stored;
       out += '"';
+    } else if (document.get()) {
+      // Serialized a piece at a time straight into the literal: a question set of some hundred
+      // kilobytes is not copied once more as a text of its own.
+      boost::json::serializer serializer;
+      serializer.reset(&*document.get());
+      char piece[16384];
+      out += '"';
+      while (!serializer.done()) appendJsonEscaped(out, serializer.read(piece));
+      out += '"';
     } else {
-      text(document.get() ? boost::json::serialize(*document.get()) : std::string());
+      out += "\"\"";
     }
   }
   void operator()(std::vector<std::string> SessionRecord::*field) const { text(joinLines(record.*field)); }
