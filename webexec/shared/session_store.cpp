@@ -122,7 +122,7 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
         m_lock.release();
         removeSessionFiles(path);
       } else if (file.state == FileState::Touched) {
-        prepareHeapFor(file.size);  // the session is decoded, parsed and encoded again: several copies
+        prepareHeapFor(file.size);  // read, unsealed and perhaps sealed again: several copies of its size
         std::string text = common::getFileContent(path);
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
