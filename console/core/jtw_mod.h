@@ -81,13 +81,13 @@ class TjtwMod : public QObject {
   void flushJTW();
   void clearJTW(int index);
   int appendJTW(const QString& fileName);
-  int getJTWCount() const { return static_cast<int>(m_slots.size()); }
+  int getJTWCount() const { return m_live.getJTWCount(); }
   int getJTWPos(const QString& fileName) const;
-  qint32 getJTWStt(int index) const;
-  const TJTWSlot& slotAt(int index) const { return m_slots.at(index); }
-  TJTWSlot& slotAt(int index) { return m_slots[index]; }
-  qint32 cacheCount() const { return m_cacheCount; }
-  qint64 cacheBytes() const { return m_cacheBytes; }
+  qint32 getJTWStt(int index) const { return m_live.getJTWStt(index); }
+  const TJTWSlot& slotAt(int index) const { return m_live.slotAt(index); }
+  TJTWSlot& slotAt(int index) { return m_live.table[index]; }
+  qint32 cacheCount() const { return m_live.cacheCount(); }
+  qint64 cacheBytes() const { return m_live.cacheBytes(); }
 
   // The head value `name` of a question set's prefix as text; empty and a log line on error.
   std::string getJTWHeadStr(const boost::json::value& soal, const std::string& name);
@@ -145,16 +145,14 @@ class TjtwMod : public QObject {
   bool m_tickDone = false;
   // Ends the tick thread's requests at once at the console's close.
   common::HttpAbort m_httpAbort;
-  JtwShownSlots m_shown;
+  JtwSlotTable m_shown;  // what the windows read: m_live as the last tick left it
 
   TKMod& m_kmod;
   const WebExecutorBox* m_box = nullptr;
   QString m_settingsPath;
   std::function<qint64()> m_clock;
   common::Pause m_pause = common::sleepPause;
-  QVector<TJTWSlot> m_slots;
-  qint32 m_cacheCount = 0;
-  qint64 m_cacheBytes = 0;
+  JtwSlotTable m_live;  // the table and counters as the tick keeps them
   qint64 m_serverPid = 0;
   // Kept result files that failed, with the Unix second from which they may be tried again.
   QHash<QString, qint64> m_resendNotBefore;
