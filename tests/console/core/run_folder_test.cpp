@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +24,10 @@
 #include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/support/files.h"
+#include "tests/support/other_user.h"
 
 namespace console {
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 struct stat statOf(const QString& path) {
   struct stat info {};
@@ -42,7 +40,7 @@ struct stat statOf(const QString& path) {
 int asNobody(const std::function<int()>& attack) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+    if (!testsupport::becomeOtherUser()) ::_exit(100);
     ::_exit(attack());
   }
   int status = 0;
@@ -187,7 +185,7 @@ TEST_F(RunFolderTest, SecondAccountCannotTouchWhatTheConsoleWrites) {
 
   // What nobody keeps in TEMP is as nobody left it.
   const struct stat kept = statOf(temp.filePath("ovl_agent.exe"));
-  EXPECT_EQ(kept.st_uid, kNobody);
+  EXPECT_EQ(kept.st_uid, testsupport::kOtherUid);
   QFile keptAgent(temp.filePath("ovl_agent.exe"));
   ASSERT_TRUE(keptAgent.open(QIODevice::ReadOnly));
   EXPECT_EQ(keptAgent.readAll(), "#!/bin/sh\necho 6.6.6.6\n");
