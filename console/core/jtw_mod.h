@@ -28,7 +28,6 @@
 namespace console {
 
 class TKMod;
-class WebExecutorBox;
 
 class TjtwMod : public QObject {
   Q_OBJECT
@@ -38,9 +37,6 @@ class TjtwMod : public QObject {
   explicit TjtwMod(TKMod& kmod, QObject* owner = nullptr);
   ~TjtwMod() override;
 
-  // The web executor check box the tick reads (checked = on, disabled = its switch runs). Without
-  // one the web executor counts as off.
-  void setWebExecutorBox(const WebExecutorBox* box) { m_box = box; }
   // The console's settings file (section httpd). Default: the program path with ".conf".
   void setSettingsPath(const QString& path) { m_settingsPath = path; }
   QString settingsPath() const;
@@ -62,9 +58,9 @@ class TjtwMod : public QObject {
   // The process id of the lighttpd this module started last, 0 when none.
   qint64 startedServerPid() const { return m_serverPid; }
 
-  // The session timer. A tick takes what it reads of the window and of TKMod on the GUI thread,
-  // does its work (files and requests) on a thread of its own, and hands its outcome back to the
-  // GUI thread, where the re-entry flag (ConsoleState::jtwTickRunning) is cleared and tickEnded
+  // The session timer. A tick takes what it reads of the console state on the GUI thread, does
+  // its work (files and requests) on a thread of its own, and hands its outcome back to the GUI
+  // thread, where the re-entry flag (ConsoleState::jtwTickRunning) is cleared and tickEnded
   // is emitted.
   QTimer tmrJTW;
   void tmrJTWTimer();
@@ -148,7 +144,6 @@ class TjtwMod : public QObject {
   JtwSlotTable m_shown;  // what the windows read: m_live as the last tick left it
 
   TKMod& m_kmod;
-  const WebExecutorBox* m_box = nullptr;
   QString m_settingsPath;
   std::function<qint64()> m_clock;
   common::Pause m_pause = common::sleepPause;

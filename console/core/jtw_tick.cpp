@@ -25,7 +25,6 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/jtw_session.h"
 #include "console/core/kmod.h"
-#include "console/core/web_executor_box.h"
 
 namespace console {
 
@@ -87,7 +86,9 @@ void TjtwMod::tmrJTWTimer() {
   bool& running = m_kmod.state().jtwTickRunning;  // tmrJTW's Tag
   if (running) return;
   running = true;
-  m_tickInput = {now(), m_box && m_box->isEnabled() && m_box->isChecked(), serverHostPort()};
+  // The sessions are scanned while the web executor is on and its switch is not running.
+  const WebExecutorControls& p80 = m_kmod.state().webExecutor;
+  m_tickInput = {now(), p80.enabled && p80.checked, serverHostPort()};
   m_tickBusy = true;
   m_tickDone = false;
   try {
