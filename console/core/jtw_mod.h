@@ -60,8 +60,8 @@ class TjtwMod : public QObject {
 
   // The session timer. A tick takes what it reads of the console state on the GUI thread, does
   // its work (files and requests) on a thread of its own, and hands its outcome back to the GUI
-  // thread, where the re-entry flag (ConsoleState::jtwTickRunning) is cleared and tickEnded
-  // is emitted.
+  // thread, where the windows' copy of the table is taken and the re-entry flag
+  // (ConsoleState::jtwTickRunning) is cleared.
   QTimer tmrJTW;
   void tmrJTWTimer();
   bool tickRunning() const { return m_tickBusy; }
@@ -93,9 +93,6 @@ class TjtwMod : public QObject {
   // The save payload of a question set given as JSON text; empty when the text does not parse.
   // Throws when the question set cannot be walked.
   std::string getJTWLoad(const std::string& soalText, PayloadForm form);
-
- signals:
-  void tickEnded();
 
  private:
   void runTick();  // on the tick's thread

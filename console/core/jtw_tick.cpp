@@ -132,7 +132,6 @@ void TjtwMod::endTick() {
   m_tickBusy = false;
   m_shown = m_live;
   m_kmod.state().jtwTickRunning = false;
-  emit tickEnded();
 }
 
 void TjtwMod::stopForClose(int waitMs) {
