@@ -23,7 +23,6 @@
 #include "common/profile.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
-#include "console/core/web_executor_box.h"
 
 namespace {
 
@@ -84,11 +83,9 @@ int main(int argc, char** argv) {
 
   console::TKMod kmod;
   kmod.setConsoleFolder(folder);
-  console::PlainWebExecutorBox box;
-  box.checked = true;
+  kmod.state().webExecutor.checked = true;
   console::TjtwMod jtw(kmod);
   jtw.tmrJTW.stop();
-  jtw.setWebExecutorBox(&box);
 
   QDateTime written = QDateTime::currentDateTime().addSecs(-60);
   setAllTimes(files, written);

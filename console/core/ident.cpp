@@ -22,7 +22,6 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/server_config.h"
-#include "console/core/web_executor_box.h"
 
 namespace console {
 
@@ -100,7 +99,7 @@ bool TjtwMod::doIdent() {
           entries.emplace_back(key.toStdString(), value.toStdString());
       }
       const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
-      const int port = m_box ? m_box->port() : 80;
+      const int port = m_kmod.state().webExecutor.port;
       common::writeFileWhole(serverConfigPath().toStdString(), buildServerConfig(folder, port, entries));
 
       // Started detached; whether lighttpd comes up is not examined here.

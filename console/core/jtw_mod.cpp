@@ -27,11 +27,9 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   // DataModuleCreate: the table and the counters start cleared; the timer ticks from now on.
   flushJTW();
-  m_cacheCount = 0;
-  m_cacheBytes = 0;
   tmrJTW.setInterval(kTimerMs);
   connect(&tmrJTW, &QTimer::timeout, this, &TjtwMod::tmrJTWTimer);
-  m_shown.table = m_slots;
+  m_shown = m_live;
   tmrJTW.start();
 }
 
@@ -58,31 +56,31 @@ void TjtwMod::doLog(const QString& line) { m_kmod.doLog(line); }
 
 void TjtwMod::flushJTW() {
   try {
-    m_slots = QVector<TJTWSlot>(kInitialSlots);
+    m_live.table = QVector<TJTWSlot>(kInitialSlots);
   } catch (const std::exception& error) {
     doLog(QString("flushJTW Exception: ") + error.what());
   }
 }
 
 void TjtwMod::clearJTW(int index) {
-  if (index < 0 || index >= m_slots.size()) {
+  if (index < 0 || index >= m_live.table.size()) {
     doLog(QString("clearJTW Exception: index %1 out of bounds").arg(index));
     return;
   }
-  m_slots[index] = TJTWSlot();
+  m_live.table[index] = TJTWSlot();
 }
 
 int TjtwMod::appendJTW(const QString& fileName) {
   try {
-    for (int index = 0; index < m_slots.size(); ++index) {
-      if (m_slots[index].stt != 0) continue;
-      m_slots[index].key = fileName;
+    for (int index = 0; index < m_live.table.size(); ++index) {
+      if (m_live.table[index].stt != 0) continue;
+      m_live.table[index].key = fileName;
       return index;
     }
     doLog("JTW slot increased");
-    const int first = static_cast<int>(m_slots.size());
-    m_slots.resize(first + kSlotGrowth);
-    m_slots[first].key = fileName;
+    const int first = static_cast<int>(m_live.table.size());
+    m_live.table.resize(first + kSlotGrowth);
+    m_live.table[first].key = fileName;
     return first;
   } catch (const std::exception& error) {
     doLog(QString("appendJTW Exception: ") + error.what());
@@ -91,15 +89,10 @@ int TjtwMod::appendJTW(const QString& fileName) {
 }
 
 int TjtwMod::getJTWPos(const QString& fileName) const {
-  for (int index = 0; index < m_slots.size(); ++index) {
-    if (m_slots[index].key == fileName) return index;
+  for (int index = 0; index < m_live.table.size(); ++index) {
+    if (m_live.table[index].key == fileName) return index;
   }
   return -1;
-}
-
-qint32 TjtwMod::getJTWStt(int index) const {
-  if (index < 0 || index >= m_slots.size()) return -1;
-  return m_slots[index].stt;
 }
 
 }  // namespace console

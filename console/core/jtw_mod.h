@@ -28,7 +28,6 @@
 namespace console {
 
 class TKMod;
-class WebExecutorBox;
 
 class TjtwMod : public QObject {
   Q_OBJECT
@@ -38,9 +37,6 @@ class TjtwMod : public QObject {
   explicit TjtwMod(TKMod& kmod, QObject* owner = nullptr);
   ~TjtwMod() override;
 
-  // The web executor check box the tick reads (checked = on, disabled = its switch runs). Without
-  // one the web executor counts as off.
-  void setWebExecutorBox(const WebExecutorBox* box) { m_box = box; }
   // The console's settings file (section httpd). Default: the program path with ".conf".
   void setSettingsPath(const QString& path) { m_settingsPath = path; }
   QString settingsPath() const;
@@ -62,10 +58,10 @@ class TjtwMod : public QObject {
   // The process id of the lighttpd this module started last, 0 when none.
   qint64 startedServerPid() const { return m_serverPid; }
 
-  // The session timer. A tick takes what it reads of the window and of TKMod on the GUI thread,
-  // does its work (files and requests) on a thread of its own, and hands its outcome back to the
-  // GUI thread, where the re-entry flag (ConsoleState::jtwTickRunning) is cleared and tickEnded
-  // is emitted.
+  // The session timer. A tick takes what it reads of the console state on the GUI thread, does
+  // its work (files and requests) on a thread of its own, and hands its outcome back to the GUI
+  // thread, where the windows' copy of the table is taken and the re-entry flag
+  // (ConsoleState::jtwTickRunning) is cleared.
   QTimer tmrJTW;
   void tmrJTWTimer();
   bool tickRunning() const { return m_tickBusy; }
@@ -81,13 +77,13 @@ class TjtwMod : public QObject {
   void flushJTW();
   void clearJTW(int index);
   int appendJTW(const QString& fileName);
-  int getJTWCount() const { return static_cast<int>(m_slots.size()); }
+  int getJTWCount() const { return m_live.getJTWCount(); }
   int getJTWPos(const QString& fileName) const;
-  qint32 getJTWStt(int index) const;
-  const TJTWSlot& slotAt(int index) const { return m_slots.at(index); }
-  TJTWSlot& slotAt(int index) { return m_slots[index]; }
-  qint32 cacheCount() const { return m_cacheCount; }
-  qint64 cacheBytes() const { return m_cacheBytes; }
+  qint32 getJTWStt(int index) const { return m_live.getJTWStt(index); }
+  const TJTWSlot& slotAt(int index) const { return m_live.slotAt(index); }
+  TJTWSlot& slotAt(int index) { return m_live.table[index]; }
+  qint32 cacheCount() const { return m_live.cacheCount(); }
+  qint64 cacheBytes() const { return m_live.cacheBytes(); }
 
   // The head value `name` of a question set's prefix as text; empty and a log line on error.
   std::string getJTWHeadStr(const boost::json::value& soal, const std::string& name);
@@ -97,9 +93,6 @@ class TjtwMod : public QObject {
   // The save payload of a question set given as JSON text; empty when the text does not parse.
   // Throws when the question set cannot be walked.
   std::string getJTWLoad(const std::string& soalText, PayloadForm form);
-
- signals:
-  void tickEnded();
 
  private:
   void runTick();  // on the tick's thread
@@ -145,16 +138,13 @@ class TjtwMod : public QObject {
   bool m_tickDone = false;
   // Ends the tick thread's requests at once at the console's close.
   common::HttpAbort m_httpAbort;
-  JtwShownSlots m_shown;
+  JtwSlotTable m_shown;  // what the windows read: m_live as the last tick left it
 
   TKMod& m_kmod;
-  const WebExecutorBox* m_box = nullptr;
   QString m_settingsPath;
   std::function<qint64()> m_clock;
   common::Pause m_pause = common::sleepPause;
-  QVector<TJTWSlot> m_slots;
-  qint32 m_cacheCount = 0;
-  qint64 m_cacheBytes = 0;
+  JtwSlotTable m_live;  // the table and counters as the tick keeps them
   qint64 m_serverPid = 0;
   // Kept result files that failed, with the Unix second from which they may be tried again.
   QHash<QString, qint64> m_resendNotBefore;

@@ -1,5 +1,5 @@
 // One entry of the web executor's session slot table, the read-only view of that table and of the
-// media cache counters that the monitor window shows, and the copy of them that the view reads.
+// media cache counters that the monitor window shows, and the table with its counters as values.
 #pragma once
 
 #include <QDateTime>
@@ -33,21 +33,20 @@ class JtwSlotView {
   virtual qint64 cacheBytes() const = 0;
 };
 
-// The table and counters as a tick left them: the session tick works on its own thread, and the
-// GUI thread copies its outcome here when it has ended, so the windows never read a table that
-// is being changed.
-struct JtwShownSlots : public JtwSlotView {
+// The table and the cache counters as values: the session tick keeps its own, and the GUI thread
+// copies it when a tick has ended, so that the windows never read a table that is being changed.
+struct JtwSlotTable : public JtwSlotView {
   QVector<TJTWSlot> table;
-  qint32 shownCacheCount = 0;
-  qint64 shownCacheBytes = 0;
+  qint32 cacheFiles = 0;
+  qint64 cacheSize = 0;
 
   int getJTWCount() const override { return static_cast<int>(table.size()); }
   qint32 getJTWStt(int index) const override {
     return index < 0 || index >= table.size() ? -1 : table[index].stt;
   }
   const TJTWSlot& slotAt(int index) const override { return table.at(index); }
-  qint32 cacheCount() const override { return shownCacheCount; }
-  qint64 cacheBytes() const override { return shownCacheBytes; }
+  qint32 cacheCount() const override { return cacheFiles; }
+  qint64 cacheBytes() const override { return cacheSize; }
 };
 
 }  // namespace console

@@ -25,7 +25,6 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/jtw_session.h"
 #include "console/core/kmod.h"
-#include "console/core/web_executor_box.h"
 
 namespace console {
 
@@ -87,7 +86,9 @@ void TjtwMod::tmrJTWTimer() {
   bool& running = m_kmod.state().jtwTickRunning;  // tmrJTW's Tag
   if (running) return;
   running = true;
-  m_tickInput = {now(), m_box && m_box->isEnabled() && m_box->isChecked(), serverHostPort()};
+  // The sessions are scanned while the web executor is on and its switch is not running.
+  const WebExecutorControls& p80 = m_kmod.state().webExecutor;
+  m_tickInput = {now(), p80.enabled && p80.checked, serverHostPort()};
   m_tickBusy = true;
   m_tickDone = false;
   try {
@@ -129,11 +130,8 @@ void TjtwMod::endTick() {
   if (!m_tickBusy) return;
   if (m_tickThread.joinable()) m_tickThread.join();
   m_tickBusy = false;
-  m_shown.table = m_slots;
-  m_shown.shownCacheCount = m_cacheCount;
-  m_shown.shownCacheBytes = m_cacheBytes;
+  m_shown = m_live;
   m_kmod.state().jtwTickRunning = false;
-  emit tickEnded();
 }
 
 void TjtwMod::stopForClose(int waitMs) {
@@ -155,8 +153,8 @@ void TjtwMod::stopForClose(int waitMs) {
 }
 
 void TjtwMod::expireMediaCache(qint64 tickNow) {
-  m_cacheCount = 0;
-  m_cacheBytes = 0;
+  m_live.cacheFiles = 0;
+  m_live.cacheSize = 0;
   const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtcache/";
   for (const QString& name : entryNames(folder)) {
     const FileStamp file = stampOf(folder + name);
@@ -165,8 +163,8 @@ void TjtwMod::expireMediaCache(qint64 tickNow) {
       QFile::remove(folder + name);  // a failed deletion is not reported
       continue;
     }
-    ++m_cacheCount;
-    m_cacheBytes += file.size;
+    ++m_live.cacheFiles;
+    m_live.cacheSize += file.size;
   }
 }
 
@@ -175,8 +173,8 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
   // The table's keys for this tick's look-ups; a linear search per file cost more than the rest
   // of a tick over unchanged files.
   QHash<QString, int> positions;
-  for (int index = static_cast<int>(m_slots.size()) - 1; index >= 0; --index)
-    if (!m_slots[index].key.isEmpty()) positions.insert(m_slots[index].key, index);
+  for (int index = static_cast<int>(m_live.table.size()) - 1; index >= 0; --index)
+    if (!m_live.table[index].key.isEmpty()) positions.insert(m_live.table[index].key, index);
   bool serverReachable = true;
   const QStringList names = entryNames(folder);
   // Accepted uploads whose files are gone need no remembering any more.
@@ -190,7 +188,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     int pos = positions.value(name, -1);
     SessionFileFacts facts;
     facts.idle = isSessionIdle(tickNow, stamp.writtenMs);
-    facts.unchangedSinceEntry = pos != -1 && stamp.writtenMs == m_slots[pos].fileTime.toMSecsSinceEpoch();
+    facts.unchangedSinceEntry = pos != -1 && stamp.writtenMs == m_live.table[pos].fileTime.toMSecsSinceEpoch();
     facts.serverReachable = serverReachable;
     if (!needsReading(facts.idle, facts.unchangedSinceEntry)) continue;
 
@@ -247,7 +245,7 @@ void TjtwMod::fillEntry(const QString& fileName, const boost::json::object& sess
     positions.removeIf([pos](const QHash<QString, int>::iterator it) { return it.value() == pos; });
     positions.insert(fileName, pos);
   }
-  m_slots[pos] = slotOfSession(fileName, session, writtenMs);
+  m_live.table[pos] = slotOfSession(fileName, session, writtenMs);
 }
 
 TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writtenMs,
@@ -303,8 +301,8 @@ TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writt
 void TjtwMod::sweepSlots() {
   const QStringList listed = entryNames(m_kmod.consoleFolder() + "jtweb/tmp/jtsess");
   const QSet<QString> present(listed.begin(), listed.end());
-  for (int index = 0; index < m_slots.size(); ++index) {
-    if (!present.contains(m_slots[index].key)) clearJTW(index);
+  for (int index = 0; index < m_live.table.size(); ++index) {
+    if (!present.contains(m_live.table[index].key)) clearJTW(index);
   }
 }
 

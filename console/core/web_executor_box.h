@@ -1,6 +1,9 @@
-// The state the web executor check box carries: checked (wanted on), enabled (its switch is not
-// running) and its tag (the web server port). The window implements it over its check box.
+// The web executor switch's view of the check box "Pelaksana Web": checked (wanted on), enabled
+// (its switch is not running) and its tag (the web server port), kept in the console state. The
+// window's box also shows each change on its check box.
 #pragma once
+
+#include "console/core/console_state.h"
 
 namespace console {
 
@@ -15,18 +18,20 @@ class WebExecutorBox {
   virtual int port() const = 0;
 };
 
-// The box as plain values, for tests and for a module that runs without a window.
-class PlainWebExecutorBox : public WebExecutorBox {
+// The box as the console state's cbxP80 fields alone, for tests and for a module that runs
+// without a window.
+class StateWebExecutorBox : public WebExecutorBox {
  public:
-  bool checked = false;
-  bool enabled = true;
-  int tag = 80;
+  explicit StateWebExecutorBox(WebExecutorControls& controls) : m_controls(controls) {}
 
-  bool isChecked() const override { return checked; }
-  void setChecked(bool value) override { checked = value; }
-  bool isEnabled() const override { return enabled; }
-  void setEnabled(bool value) override { enabled = value; }
-  int port() const override { return tag; }
+  bool isChecked() const override { return m_controls.checked; }
+  void setChecked(bool checked) override { m_controls.checked = checked; }
+  bool isEnabled() const override { return m_controls.enabled; }
+  void setEnabled(bool enabled) override { m_controls.enabled = enabled; }
+  int port() const override { return m_controls.port; }
+
+ private:
+  WebExecutorControls& m_controls;
 };
 
 }  // namespace console

@@ -10,26 +10,22 @@
 
 namespace console {
 
-class CheckBoxWebExecutor : public WebExecutorBox {
+class CheckBoxWebExecutor : public StateWebExecutorBox {
  public:
-  CheckBoxWebExecutor(WebExecutorControls& controls, QCheckBox* box) : m_controls(controls), m_box(box) {}
+  CheckBoxWebExecutor(WebExecutorControls& controls, QCheckBox* box) : StateWebExecutorBox(controls), m_box(box) {}
 
-  bool isChecked() const override { return m_controls.checked; }
   // Shown with the box's change signal, so that the change handler runs again, as it does for
   // the operator's click; its guard (Enabled) keeps it from acting twice.
   void setChecked(bool checked) override {
-    m_controls.checked = checked;
+    StateWebExecutorBox::setChecked(checked);
     if (m_box) m_box->setChecked(checked);
   }
-  bool isEnabled() const override { return m_controls.enabled; }
   void setEnabled(bool enabled) override {
-    m_controls.enabled = enabled;
+    StateWebExecutorBox::setEnabled(enabled);
     if (m_box) m_box->setEnabled(enabled);
   }
-  int port() const override { return m_controls.port; }
 
  private:
-  WebExecutorControls& m_controls;
   QPointer<QCheckBox> m_box;
 };
 

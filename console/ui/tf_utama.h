@@ -165,7 +165,7 @@ class TF_Utama : public QWidget, public StartupTargets {
 
   // The web executor and discovery responder wiring.
   Prompter& activePrompter();
-  std::unique_ptr<WebExecutorBox> m_p80Box;  // cbxP80's state as the web executor module sees it
+  std::unique_ptr<WebExecutorBox> m_p80Box;  // cbxP80 as the web executor switch sees it
   AutoSrvSwitch m_autoSrv;
   QLabel* m_lblAutoPPing = nullptr;
   bool m_endingOnSignal = false;

@@ -50,13 +50,10 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
 }
 
 TF_Utama::~TF_Utama() {
-  // No responder may reach lblAutoPPing, and no tick the check box, once the window goes; a tick
-  // waiting on the site exam server ends at once.
+  // No responder may reach lblAutoPPing, and no tick start, once the window goes; a tick waiting
+  // on the site exam server ends at once.
   m_autoSrv.stopForClose();
-  if (KMod && KMod->jtwMod) {
-    KMod->jtwMod->stopForClose();
-    KMod->jtwMod->setWebExecutorBox(nullptr);
-  }
+  if (KMod && KMod->jtwMod) KMod->jtwMod->stopForClose();
   // The shared helpers must not reach this window's KMod or debug sender any more.
   removeConsoleProfile();
 }
@@ -68,7 +65,6 @@ void TF_Utama::FormCreate() {
 
   KMod = new TKMod(this);
   m_p80Box = std::make_unique<CheckBoxWebExecutor>(state().webExecutor, m_cbxP80);
-  KMod->jtwMod->setWebExecutorBox(m_p80Box.get());
   KMod->setStartupTargets(this);
   if (!m_settings.useCommandLine) KMod->setArguments(m_settings.arguments);
   installConsoleProfile(*KMod, m_debug);

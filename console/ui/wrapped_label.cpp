@@ -7,10 +7,18 @@
 #include <QStyle>
 
 namespace console {
+namespace {
+
+// The words of `text`: what stands between its blanks.
+QStringList wordsOf(const QString& text) {
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+}  // namespace
 
 QStringList wrapAtBlanks(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
+  const QStringList words = wordsOf(text);
   auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; };
   QStringList lines;
   QString current;
@@ -63,7 +71,7 @@ QSize WrappedLabel::minimumSizeHint() const {
   if (m_lineWidth > 0) return size;
   const QMargins margins = contentsMargins();
   int widest = 0;
-  for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+  for (const QString& word : wordsOf(text()))
     widest = std::max(widest, fontMetrics().horizontalAdvance(word));
   size.setWidth(std::max(size.width(), widest + margins.left() + margins.right()));
   return size;

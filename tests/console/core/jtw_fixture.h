@@ -45,10 +45,12 @@ class JtwTest : public testsupport::LogCapture {
     m_kmod.setBatchTiming(50, 100);
     m_jtw = std::make_unique<console::TjtwMod>(m_kmod);
     m_jtw->tmrJTW.stop();
-    m_jtw->setWebExecutorBox(&m_box);
     m_jtw->setSettingsPath(folder() + "ovl4_quill.conf");
-    m_box.checked = true;  // the web executor is on unless a test says otherwise
+    p80().checked = true;  // the web executor is on unless a test says otherwise
   }
+
+  // cbxP80 as the tick and the web executor switch read it.
+  console::WebExecutorControls& p80() { return m_kmod.state().webExecutor; }
 
   // The console folder, ending in "/".
   QString folder() const { return m_kmod.consoleFolder(); }
@@ -75,7 +77,7 @@ class JtwTest : public testsupport::LogCapture {
   static inline std::unique_ptr<testsupport::SitesimServer> s_sim;
   std::unique_ptr<testsupport::TempWebRoot> m_root;
   console::TKMod m_kmod;
-  console::PlainWebExecutorBox m_box;
+  console::StateWebExecutorBox m_box{m_kmod.state().webExecutor};
   std::unique_ptr<console::TjtwMod> m_jtw;
 };
 

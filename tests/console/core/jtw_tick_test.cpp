@@ -382,14 +382,14 @@ TEST_F(JtwTick, WebExecutorOffOrSwitchingLeavesSessionFilesButSweepsAndExpires) 
   };
   for (const State& state : {State{"off", false, true}, State{"switching", true, false}}) {
     SCOPED_TRACE(state.what);
-    m_box.checked = true;
-    m_box.enabled = true;
+    p80().checked = true;
+    p80().enabled = true;
     writeSession(kIdA, 120, 10);
     tick();
     ASSERT_EQ(m_jtw->getJTWPos(QString::fromStdString(kIdA)), 0);
 
-    m_box.checked = state.checked;
-    m_box.enabled = state.enabled;
+    p80().checked = state.checked;
+    p80().enabled = state.enabled;
     QFile::remove(QString::fromStdString(m_root->sessionPath(kIdA)));  // removed by a CGI program
     writeSession(kIdB, 120, 2000);
     const std::string cached = m_root->webRoot() + "/tmp/jtcache/old.png";
@@ -449,7 +449,7 @@ TEST_F(JtwTick, ATickThatFindsTheFlagSetDoesNothing) {
 }
 
 TEST_F(JtwTick, AKeptResultIsResentOnceAndRemovedAfterOk) {
-  m_box.checked = false;  // the resend runs with the web executor off as well
+  p80().checked = false;  // the resend runs with the web executor off as well
   common::UnsentResult result;
   result.idPusat = 12;
   result.tiket = m_ticket;

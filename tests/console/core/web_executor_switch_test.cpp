@@ -28,8 +28,8 @@ class WebExecutorSwitch : public JtwTest {
   void SetUp() override {
     JtwTest::SetUp();
     if (HasFatalFailure()) return;
-    m_box.checked = false;
-    m_box.tag = testsupport::freeLoopbackPort();
+    p80().checked = false;
+    p80().port = testsupport::freeLoopbackPort();
     // taskkill that ends only the lighttpd running in this test's tree, so that parallel tests'
     // servers of the same name live on; it notes each call.
     m_taskkillLog = path("taskkill.log");
@@ -56,7 +56,7 @@ class WebExecutorSwitch : public JtwTest {
   void writeSettings(const std::string& text) { testsupport::writeFile(path("ovl4_quill.conf"), text); }
 
   void check(bool checked) {
-    m_box.checked = checked;
+    p80().checked = checked;
     console::cbxP80Change(m_box, *m_jtw, m_kmod, m_prompter);
   }
   std::string identCache() const { return testsupport::readFile(path("jtweb/tmp/jtsignal/ident.cache")); }
@@ -69,7 +69,7 @@ class WebExecutorSwitch : public JtwTest {
     ASSERT_EQ(m_prompter.asked.size(), 1u);
     EXPECT_EQ(m_prompter.asked[0].caption, caption);
     EXPECT_EQ(m_prompter.asked[0].buttons, buttons);
-    EXPECT_TRUE(m_box.enabled);
+    EXPECT_TRUE(p80().enabled);
   }
   static int lineCount(const std::string& text) {
     int count = 0;
@@ -85,8 +85,8 @@ TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsI
   writeSettings("[other]\na = 1\n[httpd]\nserver.bind = \"127.0.0.1\"\n");
   check(true);
   EXPECT_TRUE(m_prompter.asked.empty());
-  EXPECT_TRUE(m_box.checked);
-  EXPECT_TRUE(m_box.enabled);
+  EXPECT_TRUE(p80().checked);
+  EXPECT_TRUE(p80().enabled);
   ASSERT_EQ(requests("C1").size(), 1u);
 
   const std::string cache = identCache();
@@ -100,12 +100,12 @@ TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsI
 
   const std::string config = serverConfig();
   EXPECT_EQ(lineCount(config), 19);
-  EXPECT_NE(config.find("server.port = " + std::to_string(m_box.tag) + "\r\n"), std::string::npos);
+  EXPECT_NE(config.find("server.port = " + std::to_string(p80().port) + "\r\n"), std::string::npos);
   EXPECT_NE(config.find("var.server_root = \"" + path("jtweb/win32") + "\"\r\n"), std::string::npos);
   EXPECT_EQ(config.substr(config.rfind("\r\n", config.size() - 3) + 2), "server.bind = \"127.0.0.1\"\r\n");
 
-  ASSERT_TRUE(testsupport::waitForPort(m_box.tag, 10000)) << "lighttpd did not come up";
-  testsupport::HttpResult page = testsupport::httpRequest(m_box.tag, "GET", "/?mod=ident");
+  ASSERT_TRUE(testsupport::waitForPort(p80().port, 10000)) << "lighttpd did not come up";
+  testsupport::HttpResult page = testsupport::httpRequest(p80().port, "GET", "/?mod=ident");
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("TUK SMA Negeri 1 Contoh"), std::string::npos) << page.body;
 
@@ -113,19 +113,19 @@ TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsI
   m_prompter.answerNext(console::PromptAnswer::No);
   check(false);
   expectOneBox("Konfirmasi", console::PromptButtons::YesNo);
-  EXPECT_TRUE(m_box.checked);
+  EXPECT_TRUE(p80().checked);
   EXPECT_TRUE(bothFilesExist());
-  EXPECT_EQ(testsupport::httpRequest(m_box.tag, "GET", "/?mod=ident").status, 200);
+  EXPECT_EQ(testsupport::httpRequest(p80().port, "GET", "/?mod=ident").status, 200);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_taskkillLog)));
 
   check(false);  // Yes
-  EXPECT_FALSE(m_box.checked);
-  EXPECT_TRUE(m_box.enabled);
+  EXPECT_FALSE(p80().checked);
+  EXPECT_TRUE(p80().enabled);
   EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
   EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
   EXPECT_EQ(testsupport::readFile(m_taskkillLog),
             "/fi imagename eq lighttpd-jtweb.exe\n/fi imagename eq lighttpd-jtweb.exe /f\n");
-  EXPECT_EQ(testsupport::httpRequest(m_box.tag, "GET", "/?mod=ident", {}, {}, 2000).status, 0);
+  EXPECT_EQ(testsupport::httpRequest(p80().port, "GET", "/?mod=ident", {}, {}, 2000).status, 0);
   EXPECT_FALSE(logged("still runs"));
 }
 
@@ -133,7 +133,7 @@ TEST_F(WebExecutorSwitch, SwitchOffSaysSoWhenLighttpdOutlivesTaskkillAndDeletesT
   writeSettings("[httpd]\nserver.bind = \"127.0.0.1\"\n");
   writeScript("taskkill", "exit 0\n");
   check(true);
-  ASSERT_TRUE(testsupport::waitForPort(m_box.tag, 10000));
+  ASSERT_TRUE(testsupport::waitForPort(p80().port, 10000));
   check(false);
   EXPECT_TRUE(logged("lighttpd-jtweb.exe still runs after taskkill"));
   EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
@@ -143,15 +143,15 @@ TEST_F(WebExecutorSwitch, SwitchOffSaysSoWhenLighttpdOutlivesTaskkillAndDeletesT
 TEST_F(WebExecutorSwitch, PortInUseShowsThePortAndUnchecksTheBox) {
   QTcpServer holder;
   ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
-  m_box.tag = holder.serverPort();
+  p80().port = holder.serverPort();
   check(true);
   expectOneBox("Error", console::PromptButtons::Cancel);
   EXPECT_EQ(m_prompter.asked[0].text, QString("Tidak dapat membuka port %1, kemungkinan terdapat program lain yang "
-                                              "menggunakan port yang sama").arg(m_box.tag));
+                                              "menggunakan port yang sama").arg(p80().port));
   EXPECT_EQ(m_prompter.asked[0].icon, console::PromptIcon::Error);
   EXPECT_EQ(m_prompter.asked[0].buttons, console::PromptButtons::Cancel);
-  EXPECT_FALSE(m_box.checked);
-  EXPECT_TRUE(m_box.enabled);
+  EXPECT_FALSE(p80().checked);
+  EXPECT_TRUE(p80().enabled);
   EXPECT_TRUE(requests().empty());
   EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
 }
@@ -161,7 +161,7 @@ TEST_F(WebExecutorSwitch, AnExistingSiteFileOnlyWarns) {
   const std::string before = identCache();
   check(true);
   expectOneBox("Peringatan", console::PromptButtons::Ok);
-  EXPECT_TRUE(m_box.checked);
+  EXPECT_TRUE(p80().checked);
   EXPECT_TRUE(requests().empty());
   EXPECT_EQ(identCache(), before);
   EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
@@ -175,7 +175,7 @@ TEST_F(WebExecutorSwitch, TheFetchTriesThreeTimesWithAFreshUidEach) {
   check(true);
   EXPECT_GE(clock.elapsed(), 600);
   EXPECT_TRUE(m_prompter.asked.empty());
-  EXPECT_TRUE(m_box.checked);
+  EXPECT_TRUE(p80().checked);
   json::array fetches = requests("C1");
   ASSERT_EQ(fetches.size(), 3u);
   std::set<std::string> uids;
@@ -214,8 +214,8 @@ TEST_F(WebExecutorSwitch, FailedFetchesShowTheErrorBoxAndUncheck) {
     check(true);
     ASSERT_EQ(m_prompter.asked.size(), 1u);
     EXPECT_EQ(m_prompter.asked[0].text, kFetchError);
-    EXPECT_FALSE(m_box.checked);
-    EXPECT_TRUE(m_box.enabled);
+    EXPECT_FALSE(p80().checked);
+    EXPECT_TRUE(p80().enabled);
     EXPECT_EQ(requests("C1").size(), c.requests);
     EXPECT_EQ(QFileInfo::exists(m_jtw->identCachePath()), c.identWritten);
     EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
@@ -243,7 +243,7 @@ TEST_F(WebExecutorSwitch, AnUnreadableSettingsFileEndsTheFetchWithoutStartingThe
   EXPECT_EQ(m_prompter.asked[0].text, kFetchError);
   EXPECT_TRUE(logged("Quill doIdent Exception: settings file"));
   EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
-  EXPECT_FALSE(m_box.checked);
+  EXPECT_FALSE(p80().checked);
 }
 
 }  // namespace

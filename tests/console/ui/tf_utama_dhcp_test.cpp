@@ -23,6 +23,7 @@
 #include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class MainWindowDhcp : public testing::Test {
     ASSERT_TRUE(temp.isValid());
     qputenv("TEMP", temp.path().toUtf8());
     qunsetenv("XDG_RUNTIME_DIR");  // the window's run folder below TEMP, where runFile finds it
-    qputenv("OVL_DESKTOP", QByteArray("quill-dhcp-") + QByteArray::number(QCoreApplication::applicationPid()));
+    testsupport::useOwnDesktop();
   }
   void TearDown() override { qunsetenv("TEMP"); }
 

@@ -8,6 +8,7 @@
 
 #include "console/core/debug_sender.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 #include "tests/support/other_user.h"
 #include "tests/support/winmsg_peer.h"
 
@@ -20,7 +21,7 @@ class MainWindowPeers : public testing::Test {
  protected:
   void SetUp() override {
     if (auto why = testsupport::otherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
-    qputenv("OVL_DESKTOP", QByteArray("quill-peers-") + QByteArray::number(QCoreApplication::applicationPid()));
+    testsupport::useOwnDesktop();
   }
   template <typename Done>
   void pumpUntil(Done done, int ms) {

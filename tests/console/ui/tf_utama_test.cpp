@@ -25,6 +25,7 @@
 #include "console/core/version.h"
 #include "tests/console/support/debug_viewer.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using platform::winmsg::CopyData;
 class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
-    qputenv("OVL_DESKTOP", QByteArray("quill-ui-") + QByteArray::number(QCoreApplication::applicationPid()));
+    testsupport::useOwnDesktop();
   }
   void pump(int ms) {
     QElapsedTimer clock;

@@ -21,6 +21,7 @@
 #include "console/core/kmod.h"
 #include "tests/common/test_http_server.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr char kSessionId[] = "0a1b2c3d-0000-4000-8000-0000000000aa";
 class WindowTick : public testing::Test {
  protected:
   void SetUp() override {
-    qputenv("OVL_DESKTOP", QByteArray("quill-tick-") + QByteArray::number(QCoreApplication::applicationPid()));
+    testsupport::useOwnDesktop();
     ASSERT_TRUE(m_folder.isValid());
     ASSERT_TRUE(QDir(m_folder.path()).mkpath("jtweb/tmp/jtsess"));
   }

@@ -13,6 +13,7 @@
 #include "console/core/kmod.h"
 #include "console/ui/tf_utama.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -23,7 +24,7 @@ using console::testing::ScriptedPrompter;
 class WindowWebExecutor : public testing::Test {
  protected:
   void SetUp() override {
-    qputenv("OVL_DESKTOP", QByteArray("quill-web-") + QByteArray::number(QCoreApplication::applicationPid()));
+    testsupport::useOwnDesktop();
     ASSERT_TRUE(m_folder.isValid());
     ASSERT_TRUE(QDir(m_folder.path()).mkpath("jtweb/tmp/jtsignal"));
     writeFile("taskkill", "#!/bin/sh\necho \"$*\" >> '" + path("taskkill.log") + "'\nexit 0\n");

@@ -12,6 +12,7 @@
 
 #include "tests/console/support/debug_viewer.h"
 #include "tests/console/ui/recording_window.h"
+#include "tests/support/desktop.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(VirtualBoxTiles, Table) {
 
 // The manager that cannot be started: its debug lines say why (here: no run bit).
 TEST(VirtualBoxTiles, ManagerThatCannotBeStartedLogsTheReason) {
-  qputenv("OVL_DESKTOP", QByteArray("quill-vbox-") + QByteArray::number(QCoreApplication::applicationPid()));
+  testsupport::useOwnDesktop();
   qputenv("OVL_QUILL_DEBUG", "1");  // the debug box ticked from the start-up on
   FakeVBox notRunnable("\"Ovela Server\" {2}\n", "", false);
   ScriptedPrompter prompter;
