@@ -3,7 +3,6 @@
 #include "console/core/ipc_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -18,14 +17,11 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/console/support/event_pump.h"
 
 namespace {
 
-void runEvents(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using console::testing::pumpEvents;
 
 // How many of these connections the server has closed.
 int closedCount(const std::vector<platform::UniqueFd>& connections) {
@@ -55,18 +51,18 @@ TEST(IpcServer, IdleConnectionsAreCappedAndDropped) {
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
     idle.push_back(std::move(fd));
-    if (i % 20 == 19) runEvents(20);  // the server takes them as they come, as in real use
+    if (i % 20 == 19) pumpEvents(20);  // the server takes them as they come, as in real use
   }
-  runEvents(300);
+  pumpEvents(300);
   EXPECT_GE(closedCount(idle), kIdle - console::IpcServer::kMaxConnections) << "open past the cap";
 
   // A message gets through while they are held.
   EXPECT_TRUE(console::sendIpcMessage("TFTPD2", name));
-  runEvents(300);
+  pumpEvents(300);
   EXPECT_EQ(received, QStringList{"TFTPD2"});
 
   // After the delivery time none is left open.
-  runEvents(console::IpcServer::kDeliveryMs + 1000);
+  pumpEvents(console::IpcServer::kDeliveryMs + 1000);
   EXPECT_EQ(closedCount(idle), kIdle);
 }
 

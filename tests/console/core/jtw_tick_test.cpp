@@ -14,6 +14,7 @@
 #include "console/core/auto_srv.h"
 #include "tests/common/test_http_server.h"
 #include "tests/console/core/jtw_fixture.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/support/udp_probe.h"
 #include "tests/support/files.h"
 #include "webexec/shared/session_lock.h"
@@ -584,7 +585,7 @@ TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
   m_jtw->tmrJTWTimer();
   QElapsedTimer clock;
   clock.start();
-  while (silent.requests().empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  console::testing::pumpEventsUntil([&] { return !silent.requests().empty(); }, 5000);
   ASSERT_EQ(silent.requests().size(), 1u);
   ASSERT_TRUE(m_jtw->tickRunning());
 
@@ -602,7 +603,7 @@ TEST_F(JtwTick, ASilentServerHoldsNeitherTheEventLoopNorTheClose) {
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     clock.restart();
-    while (!ran && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    console::testing::pumpEventsUntil([&] { return ran; }, 1000);
     EXPECT_TRUE(ran);
     EXPECT_LT(clock.elapsed(), 500);
 

@@ -2,11 +2,11 @@
 // do not stop its event loop, and another user's messages never reach the handler.
 #include "console/core/message_endpoint.h"
 
+#include "tests/console/support/event_pump.h"
 #include "tests/support/other_user.h"
 #include "tests/support/winmsg_peer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -19,14 +19,8 @@ namespace {
 using platform::winmsg::CopyData;
 using platform::winmsg::Window;
 
-// Runs the event loop until `done` or `ms` have passed; the time it took.
-template <typename Done>
-qint64 runEventsUntil(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return clock.elapsed();
-}
+using console::testing::pumpEvents;
+using console::testing::pumpEventsUntil;
 
 struct Endpoint {
   Endpoint() : endpoint(Window::create(), [this](const CopyData& m) { received.push_back(m.data); }) {}
@@ -42,20 +36,20 @@ TEST(MessageEndpoint, SilentConnectionsDoNotStopTheEventLoop) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
-  runEventsUntil([] { return false; }, 300);
+  pumpEvents(300);
   EXPECT_GE(ticks, 10) << "the event loop was held";
 
   // A good sender among them gets its message handled at once.
   std::atomic<bool> sent{false};
   std::thread sender([&] { sent = platform::winmsg::sendCopyData(e.endpoint.handle(), 0, 200, "1192.168.0.9"); });
-  const qint64 took = runEventsUntil([&] { return sent.load(); }, 5000);
+  const qint64 took = pumpEventsUntil([&] { return sent.load(); }, 5000);
   sender.join();
   EXPECT_TRUE(sent.load());
   EXPECT_LT(took, 1000);
   EXPECT_EQ(e.received, std::vector<std::string>{"1192.168.0.9"});
 
   // They are dropped after the delivery time, without anybody sending anything.
-  runEventsUntil([] { return false; }, static_cast<int>(Window::kDeliveryTime.count()) + 1000);
+  pumpEvents(static_cast<int>(Window::kDeliveryTime.count()) + 1000);
   for (const auto& fd : silent) EXPECT_TRUE(testsupport::closedByPeer(fd.get(), 0));
 }
 
@@ -71,11 +65,11 @@ TEST(MessageEndpoint, MessagesOfAnotherUserAreRefused) {
     ::pause();
   });
   std::string answer;
-  runEventsUntil([&] { return !(answer = forger.readLine(0)).empty(); }, 5000);
+  pumpEventsUntil([&] { return !(answer = forger.readLine(0)).empty(); }, 5000);
   EXPECT_EQ(answer, "refused");
   std::atomic<bool> sent{false};
   std::thread sender([&] { sent = platform::winmsg::sendCopyData(handle, 0, 200, "1192.168.0.9"); });
-  const qint64 took = runEventsUntil([&] { return sent.load(); }, 5000);
+  const qint64 took = pumpEventsUntil([&] { return sent.load(); }, 5000);
   sender.join();
   EXPECT_LT(took, 1000);
   EXPECT_EQ(e.received, std::vector<std::string>{"1192.168.0.9"});

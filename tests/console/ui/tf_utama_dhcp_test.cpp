@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "console/core/kmod.h"
 #include "console/ui/tf_dhcp.h"
 #include "console/ui/tf_utama.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/support/fake_server_process.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/console/ui/recording_window.h"
@@ -28,6 +28,7 @@
 namespace {
 
 using console::testing::FakeChild;
+using console::testing::pumpEventsUntil;
 using console::testing::ScriptedPrompter;
 
 // The real window with stand-in children, a fixed local address list, and no real waits or
@@ -93,11 +94,6 @@ class MainWindowDhcp : public testing::Test {
   int iniLines() {
     QFile file(runFile("ovl_dhcp.ini"));
     return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("\r\n")) : 0;
-  }
-  static void pumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 
   QTemporaryDir temp;
@@ -224,7 +220,7 @@ TEST_F(MainWindowDhcp, FailedStartShowsTheReasonAndLeavesTheButtonsAsTheFailedSt
 
 TEST_F(MainWindowDhcp, StartupSwitchesStartNetworkBoot) {
   DhcpWindow window(prompter, dhcp, tftp, {"--dhcp", "192.168.16.1", "192.168.16.0", "24", "--pxe"});
-  pumpUntil([&] { return !window.KMod->tmrInit.isActive(); });
+  pumpEventsUntil([&] { return !window.KMod->tmrInit.isActive(); }, 5000);
   EXPECT_EQ(state(window), "Nonaktifkan/1/on Nonaktifkan/1/on noset");
   EXPECT_EQ(iniLines(), 11);
   EXPECT_TRUE(prompter.asked.empty());
@@ -308,7 +304,7 @@ TEST_F(MainWindowDhcp, BootLabelsFromWindowAndIpcMessages) {
       sent = platform::winmsg::sendCopyData(window.mainWindowHandle(), 0, c.dataNumber, c.data);
       done = true;
     });
-    pumpUntil([&] { return done.load(); });
+    pumpEventsUntil([&] { return done.load(); }, 5000);
     sender.join();
     EXPECT_TRUE(sent);
     EXPECT_EQ(labels(), c.labels);  // already shown when the send returned
@@ -327,7 +323,7 @@ TEST_F(MainWindowDhcp, BootLabelsFromWindowAndIpcMessages) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(console::sendIpcMessage(c.text, ipcName));
     const std::string before = labels();
-    pumpUntil([&] { return labels() != before; }, c.labels == before ? 300 : 5000);
+    pumpEventsUntil([&] { return labels() != before; }, c.labels == before ? 300 : 5000);
     EXPECT_EQ(labels(), c.labels);
   }
 }

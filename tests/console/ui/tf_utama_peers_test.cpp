@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include "console/core/debug_sender.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/desktop.h"
 #include "tests/support/other_user.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using console::testing::RecordingWindow;
+using console::testing::pumpEventsUntil;
 using console::testing::ScriptedPrompter;
 
 class MainWindowPeers : public testing::Test {
@@ -22,12 +24,6 @@ class MainWindowPeers : public testing::Test {
   void SetUp() override {
     if (auto why = testsupport::otherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
     testsupport::useOwnDesktop();
-  }
-  template <typename Done>
-  void pumpUntil(Done done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   ScriptedPrompter prompter;
 };
@@ -40,7 +36,7 @@ TEST_F(MainWindowPeers, ForgedBootStatusIsRefused) {
     testsupport::reportLine(report, sent ? "delivered" : "refused");
   });
   std::string answer;
-  pumpUntil([&] { return !(answer = forger.readLine(0)).empty(); }, 5000);
+  pumpEventsUntil([&] { return !(answer = forger.readLine(0)).empty(); }, 5000);
   EXPECT_EQ(answer, "refused");
   EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join("; ").toStdString();
 }

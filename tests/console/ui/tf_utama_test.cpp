@@ -24,11 +24,14 @@
 #include "console/core/run_folder.h"
 #include "console/core/version.h"
 #include "tests/console/support/debug_viewer.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/desktop.h"
 
 namespace {
 
+using console::testing::pumpEvents;
+using console::testing::pumpEventsUntil;
 using console::testing::RecordingWindow;
 using console::testing::ScriptedPrompter;
 using console::testing::viewerLines;
@@ -39,11 +42,6 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     testsupport::useOwnDesktop();
-  }
-  void pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   ScriptedPrompter prompter;
 };
@@ -196,7 +194,7 @@ TEST_F(MainWindow, FailedDebugSendShowsInTheCaption) {
   clock.restart();
   window.sendDebug("Quill not sent");
   EXPECT_LT(clock.elapsed(), console::DebugSender::kViewerWaitMs);
-  pump(50);
+  pumpEvents(50);
   EXPECT_TRUE(window.windowTitle().startsWith("Debugger Exception @")) << window.windowTitle().toStdString();
   EXPECT_EQ(window.windowTitle().size(), QString("Debugger Exception @dd/MM/yyyy HH:mm:ss").size());
 }
@@ -301,13 +299,11 @@ TEST_F(MainWindow, WindowAndIpcMessagesReachTheirHandlers) {
   RecordingWindow window(prompter, console::testing::isolatedSettings());
   std::atomic<bool> sent{false};
   std::thread sender([&] { sent = platform::winmsg::sendCopyData(window.mainWindowHandle(), 0, 200, "1192.168.1.50"); });
-  QElapsedTimer clock;
-  clock.start();
-  while (!sent && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  pumpEventsUntil([&] { return sent.load(); }, 5000);
   sender.join();
   EXPECT_TRUE(sent);
   EXPECT_TRUE(console::sendIpcMessage("TFTPD2", console::testing::isolatedSettings().ipcServerName));
-  pump(300);
+  pumpEvents(300);
   EXPECT_EQ(window.calls, (QStringList{"utamaWndProc 200 1192.168.1.50", "srvIPCMessage TFTPD2"}));
 }
 

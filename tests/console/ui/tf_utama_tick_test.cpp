@@ -20,11 +20,13 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "tests/common/test_http_server.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/desktop.h"
 
 namespace {
 
+using console::testing::pumpEventsUntil;
 using console::testing::RecordingWindow;
 using console::testing::ScriptedPrompter;
 
@@ -73,7 +75,7 @@ TEST_F(WindowTick, AWaitingUploadHoldsNeitherWindowMessagesNorTheClose) {
   window->KMod->jtwMod->tmrJTWTimer();
   QElapsedTimer clock;
   clock.start();
-  while (silent.requests().empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  pumpEventsUntil([&] { return !silent.requests().empty(); }, 5000);
   ASSERT_EQ(silent.requests().size(), 1u) << "the upload did not reach the server";
   ASSERT_TRUE(window->KMod->jtwMod->tickRunning());
 
@@ -81,7 +83,7 @@ TEST_F(WindowTick, AWaitingUploadHoldsNeitherWindowMessagesNorTheClose) {
   std::atomic<bool> sent{false};
   clock.restart();
   std::thread sender([&] { sent = platform::winmsg::sendCopyData(window->mainWindowHandle(), 0, 200, "110.0.0.9"); });
-  while (!sent && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  pumpEventsUntil([&] { return sent.load(); }, 3000);
   const qint64 handledAfter = clock.elapsed();
   sender.join();
   EXPECT_TRUE(sent);
