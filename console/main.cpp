@@ -15,18 +15,12 @@ namespace {
 
 console::MonitorSources monitorSources(console::TF_Utama& window) {
   console::TKMod& kmod = *window.KMod;
-  console::ConsoleState& state = kmod.state();
   console::MonitorSources sources;
   sources.table = &kmod.jtwMod->shownSlots();
-  sources.serverIP = [&state] { return state.serverIP; };
-  sources.serverPort = [&state] { return state.serverPort.toInt(); };
-  sources.autoPChecked = [&state] { return state.autoP.cbxAutoPChecked; };
-  sources.p80Checked = [&state] { return state.webExecutor.checked; };
-  sources.p80Port = [&state] { return state.webExecutor.port; };
+  sources.state = &kmod.state();
   sources.sizeStr = [&kmod](qint64 bytes) { return kmod.getSizeStr(bytes); };
   sources.log = [&kmod](const QString& line) { kmod.doLog(line); };
   sources.now = [] { return QDateTime::currentDateTime(); };
-  sources.refreshRunning = &state.monitorRefreshRunning;
   return sources;
 }
 

@@ -98,9 +98,10 @@ void benchMonitor() {
                now.addSecs(-(i % 15) * 60));
   }
   TKMod kmod;
-  TF_Mon80 mon(MonitorSources{&table, [] { return QStringLiteral("192.168.1.10"); },
-                              [] { return 8416; }, [] { return true; }, [] { return true; },
-                              [] { return 80; }, [&](qint64 b) { return kmod.getSizeStr(b); },
+  kmod.state().serverIP = QStringLiteral("192.168.1.10");
+  kmod.state().autoP.cbxAutoPChecked = true;
+  kmod.state().webExecutor.checked = true;
+  TF_Mon80 mon(MonitorSources{&table, &kmod.state(), [&](qint64 b) { return kmod.getSizeStr(b); },
                               [](const QString&) {}, [now] { return now; }});
   QElapsedTimer timer;
   timer.start();

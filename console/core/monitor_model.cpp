@@ -25,16 +25,17 @@ bool monitorSlotInUse(const JtwSlotView& table, int index) {
 
 QStringList monitorStatusValues(const MonitorSources& sources, int activeTiles) {
   const QString none = QStringLiteral("---");
-  const bool p80 = sources.p80Checked();
+  const ConsoleState& state = *sources.state;
+  const bool p80 = state.webExecutor.checked;
   QStringList values;
   // The short date and the time with its seconds, so that each refresh shows.
   const QDateTime now = sources.now();
   values << QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                 now.time().toString(QStringLiteral("HH:mm:ss"));
-  values << ((sources.autoPChecked() || p80)
-                 ? sources.serverIP() + QLatin1Char(':') + QString::number(sources.serverPort())
+  values << ((state.autoP.cbxAutoPChecked || p80)
+                 ? state.serverIP + QLatin1Char(':') + QString::number(state.serverPort.toInt())
                  : none);
-  values << (p80 ? QStringLiteral("Port ") + QString::number(sources.p80Port()) : none);
+  values << (p80 ? QStringLiteral("Port ") + QString::number(state.webExecutor.port) : none);
   values << QString::number(sources.table->cacheCount()) + QStringLiteral(" in ") +
                 sources.sizeStr(sources.table->cacheBytes());
   values << QString::number(activeTiles);

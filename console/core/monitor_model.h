@@ -9,22 +9,20 @@
 
 #include <functional>
 
+#include "console/core/console_state.h"
 #include "console/core/jtw_slot.h"
 
 namespace console {
 
-// Where the monitor reads from: the slot table and the console state's values.
+// Where the monitor reads from: the slot table and the console state.
 struct MonitorSources {
   const JtwSlotView* table = nullptr;  // the slot table and cache counters
-  std::function<QString()> serverIP;
-  std::function<int()> serverPort;
-  std::function<bool()> autoPChecked;   // F_Utama.cbxAutoP
-  std::function<bool()> p80Checked;     // F_Utama.cbxP80
-  std::function<int()> p80Port;         // the tag of cbxP80
+  // The server's address, cbxAutoP, cbxP80 and its port; the refresh's re-entry flag is its
+  // monitorRefreshRunning.
+  ConsoleState* state = nullptr;
   std::function<QString(qint64)> sizeStr;  // KMod.getSizeStr
   std::function<void(const QString&)> log;  // KMod.doLog
   std::function<QDateTime()> now;
-  bool* refreshRunning = nullptr;  // the refresh's re-entry flag (ConsoleState::monitorRefreshRunning)
 };
 
 // The moments from which a session counts as idle 5 and 10 minutes, taken once per refresh:

@@ -56,7 +56,7 @@ void setIconIfChanged(QWidget* widget, int icon) {
 
 TF_Mon80::TF_Mon80(MonitorSources sources, QWidget* parent)
     : QWidget(parent, Qt::Window), m_sources(std::move(sources)) {
-  if (!m_sources.refreshRunning) throw std::invalid_argument("the monitor needs the state's refresh flag");
+  if (!m_sources.state) throw std::invalid_argument("the monitor needs the console state");
   setObjectName(QStringLiteral("F_Mon80"));
   setWindowTitle(QStringLiteral("Pengawasan Ovela Pelaksana"));
   resize(582, 409);
@@ -173,7 +173,7 @@ void TF_Mon80::cbxTimerChange() {
 }
 
 void TF_Mon80::sbRefreshClick() {
-  bool& running = *m_sources.refreshRunning;  // the refresh button's Tag
+  bool& running = m_sources.state->monitorRefreshRunning;  // the refresh button's Tag
   if (running) return;
   running = true;
   try {

@@ -19,7 +19,7 @@ class TF_Mon80 : public QWidget {
   Q_OBJECT
 
  public:
-  // Created hidden at program start; closing it only hides it. `sources.refreshRunning` must be set.
+  // Created hidden at program start; closing it only hides it. `sources.state` must be set.
   explicit TF_Mon80(MonitorSources sources, QWidget* parent = nullptr);
 
   // The refresh (also run by the timer and on showing): updates the grid, updates the tiles in

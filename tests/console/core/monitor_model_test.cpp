@@ -26,17 +26,9 @@ TEST(MonitorModel, IconFollowsWholeIdleMinutes) {
 TEST(MonitorModel, StatusRowsFollowTheCheckBoxes) {
   FakeSlotTable table;
   TKMod kmod;
-  bool autoP = false;
-  bool p80 = false;
-  MonitorSources sources{&table,
-                         [] { return QStringLiteral("192.168.1.10"); },
-                         [] { return 8416; },
-                         [&] { return autoP; },
-                         [&] { return p80; },
-                         [] { return 80; },
-                         [&](qint64 bytes) { return kmod.getSizeStr(bytes); },
-                         {},
-                         [] { return kNow; }};
+  ConsoleState& state = kmod.state();
+  state.serverIP = QStringLiteral("192.168.1.10");
+  MonitorSources sources{&table, &state, [&](qint64 bytes) { return kmod.getSizeStr(bytes); }, {}, [] { return kNow; }};
   struct Case {
     bool autoP, p80;
     const char* server;
@@ -45,8 +37,8 @@ TEST(MonitorModel, StatusRowsFollowTheCheckBoxes) {
   for (const Case& c : {Case{false, false, "---", "---"}, Case{true, false, "192.168.1.10:8416", "---"},
                         Case{false, true, "192.168.1.10:8416", "Port 80"}}) {
     SCOPED_TRACE(c.server + std::string(" ") + c.web);
-    autoP = c.autoP;
-    p80 = c.p80;
+    state.autoP.cbxAutoPChecked = c.autoP;
+    state.webExecutor.checked = c.p80;
     const QStringList values = monitorStatusValues(sources, 2);
     ASSERT_EQ(values.size(), 5);
     EXPECT_FALSE(values[0].isEmpty());

@@ -185,11 +185,8 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
   table.fill(0, 120, "192.168.16.21", "Ani Lestari", "P0001", now);
   table.fill(1, 120, "192.168.16.22", "Bagus Wicaksono Adiprasetyo Kusumaningrum", "P0002", now.addSecs(-400));
   TKMod& kmod = *F_Utama.KMod;
-  TF_Mon80 F_Mon80(MonitorSources{&table, [&] { return kmod.state().serverIP; }, [] { return 8416; }, [] { return false; },
-                                  [] { return false; }, [] { return 80; },
-                                  [&](qint64 bytes) { return kmod.getSizeStr(bytes); }, [](const QString&) {},
-                                  [] { return QDateTime::currentDateTime(); },
-                                  &kmod.state().monitorRefreshRunning});
+  TF_Mon80 F_Mon80(MonitorSources{&table, &kmod.state(), [&](qint64 bytes) { return kmod.getSizeStr(bytes); },
+                                  [](const QString&) {}, [] { return QDateTime::currentDateTime(); }});
   F_Mon80.setAttribute(Qt::WA_QuitOnClose, false);
   F_Utama.setMonitorWindow(&F_Mon80);
   F_Utama.move(20, 20);  // the left of the screen, so that the monitor finds room on the right

@@ -79,12 +79,18 @@ TEST(TextsFit, AutoRelayAndWebServerSettingsDialogs) {
 }
 
 struct MonitorFit : ::testing::Test {
+  MonitorFit() {
+    ConsoleState& state = kmod.state();
+    state.serverIP = kLongAddress;
+    state.serverPort = QStringLiteral("65535");
+    state.autoP.cbxAutoPChecked = true;
+    state.webExecutor.checked = true;
+    state.webExecutor.port = 65535;
+  }
   testing::FakeSlotTable table;
   TKMod kmod;
-  TF_Mon80 mon{MonitorSources{&table, [] { return kLongAddress; }, [] { return 65535; }, [] { return true; },
-                              [] { return true; }, [] { return 65535; },
-                              [this](qint64 bytes) { return kmod.getSizeStr(bytes); }, [](const QString&) {},
-                              [] { return kNow; }, &kmod.state().monitorRefreshRunning}};
+  TF_Mon80 mon{MonitorSources{&table, &kmod.state(), [this](qint64 bytes) { return kmod.getSizeStr(bytes); },
+                              [](const QString&) {}, [] { return kNow; }}};
 };
 
 TEST_F(MonitorFit, GridTilesAndPeriods) {

@@ -28,21 +28,16 @@ using testing::FakeSlotTable;
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000);
 
 struct Monitor : ::testing::Test {
+  Monitor() { state.serverIP = QStringLiteral("192.168.1.10"); }
   FakeSlotTable table;
   TKMod kmod;
-  bool autoP = false;
-  bool p80 = false;
+  ConsoleState& state = kmod.state();
   QStringList log;
   TF_Mon80 mon{MonitorSources{&table,
-                              [] { return QStringLiteral("192.168.1.10"); },
-                              [] { return 8416; },
-                              [this] { return autoP; },
-                              [this] { return p80; },
-                              [] { return 80; },
+                              &state,
                               [this](qint64 bytes) { return kmod.getSizeStr(bytes); },
                               [this](const QString& line) { log << line; },
-                              [] { return kNow; },
-                              &kmod.state().monitorRefreshRunning}};
+                              [] { return kNow; }}};
 
   QList<QFrame*> tiles() {
     QList<QFrame*> found;
@@ -84,11 +79,11 @@ TEST_F(Monitor, TwoEntriesInUseGiveTwoTilesAndTheStatusRows) {
   EXPECT_EQ(row(2), "---");
   EXPECT_EQ(row(3), "0 in 0 Byte");
   EXPECT_EQ(row(4), "2");
-  autoP = true;
+  state.autoP.cbxAutoPChecked = true;
   mon.sbRefreshClick();
   EXPECT_EQ(row(1), "192.168.1.10:8416");
   EXPECT_EQ(row(2), "---");
-  p80 = true;
+  state.webExecutor.checked = true;
   mon.sbRefreshClick();
   EXPECT_EQ(row(2), "Port 80");
 }
@@ -188,8 +183,8 @@ TEST_F(Monitor, TheTimerRunsOnlyWhileShownAndAPeriodIsChosen) {
 }
 
 TEST_F(Monitor, Screenshot) {
-  autoP = true;
-  p80 = true;
+  state.autoP.cbxAutoPChecked = true;
+  state.webExecutor.checked = true;
   table.files = 12;
   table.bytes = 3 * 1024 * 1024;
   const std::vector<int> idleSeconds = {0, 400, 700, 30, 320, 650, 10};
