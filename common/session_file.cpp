@@ -1,4 +1,5 @@
-// The session lock file and the lock on it, shared by the CGI programs and the console.
+// The life rule of a session file, and its lock file and the lock on it, shared by the CGI
+// programs and the console.
 #include "common/session_file.h"
 
 #include <fcntl.h>
@@ -7,6 +8,14 @@
 #include <cerrno>
 
 namespace common::session {
+
+bool isIdleAge(std::int64_t ageSeconds) { return ageSeconds >= kLifeSeconds; }
+
+Life lifeOf(std::int64_t ageSeconds, std::optional<std::int32_t> state, bool answersHandedOn) {
+  if (!isIdleAge(ageSeconds)) return Life::Live;
+  if (state == kSttExam && !answersHandedOn) return Life::HandOn;
+  return Life::Over;
+}
 
 std::string lockPathOf(const std::string& sessionPath) { return sessionPath + ".lock"; }
 

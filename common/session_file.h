@@ -1,6 +1,6 @@
 // What the CGI programs and the console agree on about a session file: the names of the members
-// the console reads, the session states, the idle time, and the lock beside the file that
-// serialises the requests of one session.
+// the console reads, the session states, the rule of a session's life, and the lock beside the
+// file that serialises the requests of one session.
 #pragma once
 
 #include "platform/unique_fd.h"
@@ -31,9 +31,26 @@ enum State : std::int32_t {
   kSttFinished = 130,
 };
 
-// Seconds without a change after which a session is idle: over for the CGI programs, handed on
-// and removed by the console.
+// Seconds without a change after which a session is idle.
 inline constexpr std::int64_t kLifeSeconds = 900;
+
+// The life of a session file: the one rule by which the CGI programs and the console's tick
+// judge it, so that what a request gives up is exactly what the tick takes on.
+enum class Life {
+  Live,    // written less than kLifeSeconds ago, or stamped in the future (a clock set back):
+           // requests go on with it, the tick shows it
+  HandOn,  // idle with a running exam whose answers have not been handed on: the tick uploads
+           // them before it removes the file; a request leaves it and starts a new session
+  Over,    // idle with nothing to hand on: whoever finds it removes it
+};
+
+// Whether a session file last written `ageSeconds` ago (now minus its last write, in whole
+// seconds; negative when in the future) is idle: kLifeSeconds or more.
+bool isIdleAge(std::int64_t ageSeconds);
+// The life of a session file of that age holding a session in `state` (none: no session can be
+// read from it). `answersHandedOn`: its running exam's answers have left already (its ticket's
+// result was posted or kept, or the tick's upload of this very file was taken).
+Life lifeOf(std::int64_t ageSeconds, std::optional<std::int32_t> state, bool answersHandedOn);
 
 // The lock file of the session file at `sessionPath`.
 std::string lockPathOf(const std::string& sessionPath);

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "common/log.h"
 #include "common/random.h"
+#include "common/text.h"
 #include "common/digest.h"
 #include "platform/unique_fd.h"
 
@@ -56,6 +57,10 @@ std::optional<boost::json::object> openSealed(const std::string& text, const std
 
 std::string fatePath(const std::string& webRoot, const std::string& tiket, ResultFate fate) {
   return resultFateFolder(webRoot) + "/" + getHash(kSha256, tiket, false) + (fate == ResultFate::Posted ? ".ok" : ".kept");
+}
+
+std::string endPath(const std::string& webRoot, const std::string& tiket) {
+  return resultFateFolder(webRoot) + "/" + getHash(kSha256, tiket, false) + ".end";
 }
 
 }  // namespace
@@ -111,6 +116,26 @@ ResultFate resultFateOf(const std::string& webRoot, const std::string& tiket) {
   if (::access(fatePath(webRoot, tiket, ResultFate::Posted).c_str(), F_OK) == 0) return ResultFate::Posted;
   if (::access(fatePath(webRoot, tiket, ResultFate::Kept).c_str(), F_OK) == 0) return ResultFate::Kept;
   return ResultFate::None;
+}
+
+bool storeExamEnd(const std::string& webRoot, const std::string& tiket, std::int64_t tfin) {
+  const std::optional<std::int64_t> stored = examEndOf(webRoot, tiket);
+  if (stored && *stored <= tfin) return true;
+  try {
+    const std::string folder = resultFateFolder(webRoot);
+    std::filesystem::create_directories(folder);
+    writeFileWhole(endPath(webRoot, tiket), std::to_string(tfin));
+    return true;
+  } catch (const std::exception& error) {
+    common::doLog("storeExamEnd cannot mark ticket " + tiket + ": " + error.what());
+    return false;
+  }
+}
+
+std::optional<std::int64_t> examEndOf(const std::string& webRoot, const std::string& tiket) {
+  std::string text;
+  if (!readWholeFile(endPath(webRoot, tiket), text)) return std::nullopt;
+  return parseWholeNumber(text);
 }
 
 bool readUnsentResult(const std::string& text, const std::string& sessionKey, UnsentResult& result) {

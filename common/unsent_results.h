@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace common {
@@ -44,6 +45,14 @@ std::string resultFateFolder(const std::string& webRoot);
 // Stores the fate durably (file and folder flushed). False when it cannot.
 bool storeResultFate(const std::string& webRoot, const std::string& tiket, ResultFate fate);
 ResultFate resultFateOf(const std::string& webRoot, const std::string& tiket);
+
+// The end time of a ticket's running exam that a logout or a login took out of its session at
+// this site, stored beside the fate marks ("<digest>.end", the time in decimal), so that no later
+// start of that ticket here ends later. A second store keeps the earlier time. False when it
+// cannot be stored durably.
+bool storeExamEnd(const std::string& webRoot, const std::string& tiket, std::int64_t tfin);
+// The stored end time of the ticket's exam; none when there is none (or it cannot be read).
+std::optional<std::int64_t> examEndOf(const std::string& webRoot, const std::string& tiket);
 
 // Opens one kept file; false when it is not one.
 bool readUnsentResult(const std::string& text, const std::string& sessionKey, UnsentResult& result);

@@ -21,6 +21,7 @@
 #include "common/session_file.h"
 #include "common/site_server.h"
 #include "common/text.h"
+#include "common/unsent_results.h"
 #include "console/core/jtw_decision.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/jtw_session.h"
@@ -176,6 +177,7 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
   for (int index = static_cast<int>(m_live.table.size()) - 1; index >= 0; --index)
     if (!m_live.table[index].key.isEmpty()) positions.insert(m_live.table[index].key, index);
   bool serverReachable = true;
+  const std::string root = webRoot().toStdString();
   const QStringList names = entryNames(folder);
   // Accepted uploads whose files are gone need no remembering any more.
   m_handedOn.removeIf([&names](const QHash<QString, qint64>::iterator it) { return !names.contains(it.key()); });
@@ -187,10 +189,11 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     if (!stamp.regularFile) continue;
     int pos = positions.value(name, -1);
     SessionFileFacts facts;
-    facts.idle = isSessionIdle(tickNow, stamp.writtenMs);
+    facts.ageSeconds = sessionAge(tickNow, stamp.writtenMs);
+    const bool idle = common::session::isIdleAge(facts.ageSeconds);
     facts.unchangedSinceEntry = pos != -1 && stamp.writtenMs == m_live.table[pos].fileTime.toMSecsSinceEpoch();
     facts.serverReachable = serverReachable;
-    if (!needsReading(facts.idle, facts.unchangedSinceEntry)) continue;
+    if (!needsReading(idle, facts.unchangedSinceEntry)) continue;
 
     // A session that cannot be read is settled like one without a state; the error then ends the
     // tick.
@@ -207,6 +210,13 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
     }
     const auto handed = m_handedOn.constFind(name);
     facts.handedOn = handed != m_handedOn.constEnd() && *handed == stamp.writtenMs;
+    // An idle exam of a ticket whose result has left (finished in another session) is stale: its
+    // upload would offer the finished exam for resuming.
+    std::string tiket;
+    if (idle && session && facts.state == common::session::kSttExam) {
+      tiket = sessionTextOrEmpty(*session, common::session::kTiket);
+      facts.resultLeft = !tiket.empty() && common::resultFateOf(root, tiket) != common::ResultFate::None;
+    }
 
     switch (decideSessionFile(facts)) {
       case SessionFileAction::LeaveAlone:
@@ -220,6 +230,14 @@ void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
       case SessionFileAction::Remove:
         if (pos != -1) clearJTW(pos);
         if (removeIdleSession(path, stamp.writtenMs)) m_handedOn.remove(name);
+        break;
+      case SessionFileAction::RemoveStale:
+        if (pos != -1) clearJTW(pos);
+        if (removeIdleSession(path, stamp.writtenMs)) {
+          m_handedOn.remove(name);
+          doLog("Quill AutoSave skipped for " + name + ": the result of ticket " + QString::fromStdString(tiket) +
+                " has left already, stale session removed");
+        }
         break;
       case SessionFileAction::AutoSave: {
         if (pos != -1) clearJTW(pos);

@@ -15,16 +15,11 @@ void ExamSite::SetUp() {
 }
 
 PageReply ExamSite::step(Browser& browser, const std::string& target, const std::string& form) {
-  HttpResult r = form.empty() ? browser.get(target) : browser.postForm(target, form);
-  EXPECT_EQ(r.status, 200) << target;
-  PageReply reply = parsePageReply(r.body);
-  EXPECT_TRUE(reply.wellFormed) << target << ": " << r.body;
-  return reply;
+  return pageStep(browser, target, form);
 }
 
 PageReply ExamSite::login(Browser& browser, const std::string& id, const std::string& code) {
-  return step(browser, "/?mod=login&uid=AbCd1234",
-              "postFlag=1&id_login=" + common::getSafeURI(id) + "&kvalid=" + common::getSafeURI(code));
+  return pageLogin(browser, id, code);
 }
 
 std::vector<boost::json::object> ExamSite::recorded(const std::string& req) const {
@@ -33,6 +28,19 @@ std::vector<boost::json::object> ExamSite::recorded(const std::string& req) cons
     if (entry.as_object().at("req").as_string() == req) out.push_back(entry.as_object());
   }
   return out;
+}
+
+PageReply pageStep(Browser& browser, const std::string& target, const std::string& form) {
+  HttpResult r = form.empty() ? browser.get(target) : browser.postForm(target, form);
+  EXPECT_EQ(r.status, 200) << target;
+  PageReply reply = parsePageReply(r.body);
+  EXPECT_TRUE(reply.wellFormed) << target << ": " << r.body;
+  return reply;
+}
+
+PageReply pageLogin(Browser& browser, const std::string& id, const std::string& code) {
+  return pageStep(browser, "/?mod=login&uid=AbCd1234",
+                  "postFlag=1&id_login=" + common::getSafeURI(id) + "&kvalid=" + common::getSafeURI(code));
 }
 
 std::string ploadField(const std::vector<std::pair<std::string, std::string>>& answers) {

@@ -40,6 +40,12 @@ class ExamSite : public ::testing::Test {
   std::unique_ptr<LighttpdServer> server;
 };
 
+// One page step as the page sends it (a GET, or a form POST when `form` is given), expecting
+// status 200 and a well-formed page reply.
+PageReply pageStep(Browser& browser, const std::string& target, const std::string& form = std::string());
+// The login form posted with that login id and validation code.
+PageReply pageLogin(Browser& browser, const std::string& id, const std::string& code);
+
 // "%7B%22q1%22%3A%22x2%22%7D" for {"q1":"x2"}: the page's answers as a form field value.
 std::string ploadField(const std::vector<std::pair<std::string, std::string>>& answers);
 

@@ -1,6 +1,8 @@
 // jtproc run as a CGI process: routing on `mod`, the page reply frame, the session cookie and
-// the session file's life (creation, lookup by cookie, expiry, address change, logout).
+// the session file's life (creation, lookup by cookie, expiry, address change, logout), with the
+// media relay where the life rule is shared.
 #include "common/text.h"
+#include "common/unsent_results.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/web_root.h"
@@ -78,6 +80,45 @@ TEST_F(JtprocProcess, LogoutClearsTheSessionButKeepsItsIdAndValidationCode) {
   EXPECT_EQ(s->at("kdata").as_string(), "kode");
 }
 
+// A logout during a running exam first sets the exam aside with its answers as a session file of
+// its own, idle at once for the console's next tick, and marks its ticket's end; a practice is
+// only cleared. When the exam cannot be set aside, nothing changes and the page restarts.
+TEST_F(JtprocProcess, LogoutSetsARunningExamAsideFirst) {
+  const std::string soal = R"({"prefix":{"tiket":"T1","waktu":60},"infix":{"q1":{"opt":{"sdx":0},"x1":{"id":1,"hit":1}}}})";
+  const long long tfin = std::time(nullptr) + 60;
+
+  const std::string practice = root.storeSession(110, soal, "10.0.0.5", tfin);
+  EXPECT_EQ(call("mod=logout", "jtws=" + practice).body, kLogoutBody);
+  EXPECT_EQ(root.sessionIds().size(), 1u) << "a practice is not set aside";
+  EXPECT_FALSE(common::examEndOf(root.webRoot(), "T1"));
+
+  // The folder of the end marks cannot be made: the exam stays, the logout does not happen.
+  const std::string exam = root.storeSession(120, soal, "10.0.0.5", tfin);
+  writeFile(common::resultFateFolder(root.webRoot()), "in the way");
+  EXPECT_EQ(call("mod=logout", "jtws=" + exam).body,
+            "1\rjtwDialogShow(1,\"[3121] Tidak dapat melakukan validasi sesi ujian\",[{btn:\"batal\",act:\"jtwRestart();\"}],true);");
+  EXPECT_EQ(root.readSession(exam)->at("stt").as_int64(), 120);
+  EXPECT_EQ(root.sessionIds().size(), 2u);
+
+  std::filesystem::remove(common::resultFateFolder(root.webRoot()));
+  EXPECT_EQ(call("mod=logout", "jtws=" + exam).body, kLogoutBody);
+  EXPECT_EQ(root.readSession(exam)->at("stt").as_int64(), 0);
+  std::vector<std::string> aside;
+  for (const std::string& id : root.sessionIds())
+    if (id != exam && id != practice) aside.push_back(id);
+  ASSERT_EQ(aside.size(), 1u);
+  const auto copy = root.readSession(aside[0]);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->at("stt").as_int64(), 120);
+  EXPECT_EQ(copy->at("tiket").as_string(), "T1");
+  EXPECT_EQ(copy->at("soal").as_string(), soal);
+  EXPECT_EQ(copy->at("id_login").as_string(), "P0001");
+  struct stat info {};
+  ASSERT_EQ(stat(root.sessionPath(aside[0]).c_str(), &info), 0);
+  EXPECT_GE(std::time(nullptr) - info.st_mtim.tv_sec, 900) << "idle from the start";
+  EXPECT_EQ(common::examEndOf(root.webRoot(), "T1"), tfin);
+}
+
 TEST_F(JtprocProcess, UnknownStepsGetTheNotFoundDialog) {
   for (const char* query : {"mod=Ident", "mod=", "mod=nothing", "MOD=xyz"}) {
     SCOPED_TRACE(query);
@@ -130,15 +171,17 @@ TEST_F(JtprocProcess, UnusableCookiesStartANewSession) {
   EXPECT_FALSE(std::filesystem::exists(root.sessionPath(madeUp) + ".lock")) << "a made-up id leaves nothing behind";
 }
 
-TEST_F(JtprocProcess, SessionsExpireAfterNineHundredSecondsEitherWay) {
+// A session lives 900 s from its last use, as the console's tick counts it; a file stamped in the
+// future (a clock set back) goes on and is touched to now.
+TEST_F(JtprocProcess, SessionsLiveNineHundredSecondsAndFutureStampsGoOn) {
   struct Case {
     long age;
     bool kept;
-  } cases[] = {{900, true}, {901, false}, {-901, false}, {-900, true}};
+  } cases[] = {{899, true}, {900, false}, {901, false}, {-901, true}, {-86400, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.age);
     std::string id, got;
-    // Exactly 900 s is a second-sharp boundary: redo a case whose call crossed a second.
+    // 899 and 900 s are second-sharp boundaries: redo a case whose call crossed a second.
     for (int attempt = 0; attempt < 5; ++attempt) {
       std::time_t before = std::time(nullptr);
       id = storeSession(101, c.age);
@@ -152,6 +195,49 @@ TEST_F(JtprocProcess, SessionsExpireAfterNineHundredSecondsEitherWay) {
       stat(root.sessionPath(id).c_str(), &info);
       EXPECT_LE(std::labs(std::time(nullptr) - info.st_mtim.tv_sec), 2) << "loading touches the file";
     }
+  }
+}
+
+// An idle session holding a running exam whose answers have not left is never removed by a
+// request, neither by jtproc nor by the media relay: the request begins a new session and leaves
+// the file, untouched, for the console. Once the ticket's result has left, it is over like others.
+TEST_F(JtprocProcess, AnIdleRunningExamIsLeftForTheConsole) {
+  struct Case {
+    const char* what;
+    const char* program;
+    int stt;
+    bool resultPosted;
+    bool kept;
+  } cases[] = {
+      {"running exam, jtproc", "jtproc.cgi", 120, false, true},
+      {"running exam, media relay", "jtresource.cgi", 120, false, true},
+      {"running exam whose result was posted", "jtproc.cgi", 120, true, false},
+      {"practice", "jtproc.cgi", 110, false, false},
+      {"finished", "jtresource.cgi", 130, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(common::resultFateFolder(root.webRoot()));
+    if (c.resultPosted) {
+      ASSERT_TRUE(common::storeResultFate(root.webRoot(), "T1", common::ResultFate::Posted));
+    }
+    const std::string id = storeSession(c.stt, 1000);
+    writeFile(root.sessionPath(id) + ".lock", "");
+    const std::string before = readFile(root.sessionPath(id));
+    CgiCall request;
+    request.query = std::string(c.program) == "jtproc.cgi" ? "mod=ident" : "fdx=q2/x0/gambar/pola.png";
+    request.cookie = "jtws=" + id;
+    const CgiResult result = root.runCgi(c.program, request);
+    EXPECT_EQ(result.exitCode, 0);
+    if (std::string(c.program) == "jtproc.cgi") {
+      EXPECT_NE(jtwsCookie(result), id) << "a new session begins";
+    }
+    EXPECT_EQ(std::filesystem::exists(root.sessionPath(id)), c.kept);
+    if (!c.kept) continue;
+    EXPECT_EQ(readFile(root.sessionPath(id)), before);
+    struct stat info {};
+    ASSERT_EQ(stat(root.sessionPath(id).c_str(), &info), 0);
+    EXPECT_GE(std::time(nullptr) - info.st_mtim.tv_sec, 1000) << "not touched: it stays idle for the console";
   }
 }
 

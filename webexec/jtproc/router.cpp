@@ -2,6 +2,7 @@
 #include "webexec/jtproc/router.h"
 
 #include "common/log.h"
+#include "webexec/jtproc/running_exam.h"
 #include "webexec/jtproc/steps.h"
 
 #include <ctime>
@@ -12,7 +13,13 @@ namespace {
 
 constexpr std::time_t kCookieLifeSeconds = 5 * 3600;
 
-void appendLogout(webexec::TP80Cli& P80Cli, PageLines& lines) {
+// A running exam is set aside with its answers before the session is cleared; when it cannot
+// be, the logout does not happen.
+void appendLogout(webexec::TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& lines) {
+  if (P80Cli->stt == webexec::kSttExam && !setAsideRunningExam(P80Cli, store, "jtproc logout")) {
+    lines.scriptLines.push_back(dialogLine(DialogForm::C, kErrSessionNotStored));
+    return;
+  }
   webexec::doSessClear(P80Cli);
   lines.scriptLines.insert(lines.scriptLines.end(),
                            {"vorOvlObj.id_login = \"\";", "vorOvlObj.kvalid = \"\";", "vorOvlObj.nama = \"\";",
@@ -31,12 +38,12 @@ PageLines routeStep(std::string_view mod, const webexec::CgiRequest& request, we
                     const webexec::SiteConfig& identList, webexec::SessionStore& store) {
   PageLines lines;
   if (mod == "save") jtProcSave(P80Cli, identList, store, request.form, lines);
-  else if (mod == "resume") jtProcResume(P80Cli, identList, lines);
+  else if (mod == "resume") jtProcResume(P80Cli, identList, store, lines);
   else if (mod == "practice") jtProcPractice(P80Cli, store, lines);
-  else if (mod == "logout") appendLogout(P80Cli, lines);
+  else if (mod == "logout") appendLogout(P80Cli, store, lines);
   else if (mod == "login") jtProcLogin(P80Cli, identList, store, request.form, lines);
   else if (mod == "ident") jtProcIdent(P80Cli, identList, lines);
-  else if (mod == "exam") jtProcExam(P80Cli, identList, request.query, lines);
+  else if (mod == "exam") jtProcExam(P80Cli, identList, store, request.query, lines);
   else lines.scriptLines.push_back(dialogLine(DialogForm::D, kErrNotFound));
   return lines;
 }

@@ -13,9 +13,10 @@
 namespace jtproc {
 
 // The step that `mod` names, run on the loaded session: its page lines. `mod` is compared
-// exactly: "save", "resume", "practice", "logout" (clears the session, six logout lines),
-// "login", "ident", "exam"; any other value, the empty one included, gives the one dialog line of
-// form D with code 4203. A step's errors pass on to the caller.
+// exactly: "save", "resume", "practice", "logout" (clears the session, six logout lines; a running
+// exam is set aside first, and when it cannot be, the restart dialog (form C, 3121) and nothing
+// changes), "login", "ident", "exam"; any other value, the empty one included, gives the one
+// dialog line of form D with code 4203. A step's errors pass on to the caller.
 PageLines routeStep(std::string_view mod, const webexec::CgiRequest& request, webexec::TP80Cli& P80Cli,
                     const webexec::SiteConfig& identList, webexec::SessionStore& store);
 

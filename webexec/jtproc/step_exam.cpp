@@ -10,6 +10,7 @@
 #include "common/site_server.h"
 #include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
+#include "webexec/jtproc/running_exam.h"
 #include "webexec/jtproc/steps.h"
 #include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
@@ -63,7 +64,8 @@ void askForTicket(TP80Cli& P80Cli, const std::string& server, const webexec::Fie
   if (P80Cli->tiket.empty()) script.push_back(dialogLine(DialogForm::C, kErrNoServer));
 }
 
-void askForQuestionSet(TP80Cli& P80Cli, const std::string& server, std::vector<std::string>& script) {
+void askForQuestionSet(TP80Cli& P80Cli, const std::string& server, const std::string& webRoot,
+                       std::vector<std::string>& script) {
   std::optional<std::string> reply = common::requestQuestionSet(server, P80Cli->tiket);
   if (!reply) return;
   webexec::prepareHeapFor(reply->size());  // parsed, cleared, encoded and stored: several copies
@@ -79,7 +81,9 @@ void askForQuestionSet(TP80Cli& P80Cli, const std::string& server, std::vector<s
   }
   session.stt = webexec::kSttExam;
   startQuestionSet(session, *reply);
-  script.push_back(ploadLine(common::clearSoal(*reply)));
+  // A ticket set aside here before keeps its end time; the page then gets the seconds left.
+  const bool endKept = keepMarkedEnd(session, webRoot);
+  script.push_back(ploadLine(endKept ? common::clearParsedSoal(*session.soal.get()) : common::clearSoal(*reply)));
   script.insert(script.end(), {"jtwMplShow(false);", "jtwMplListShow(false);", "jtwKickStart();"});
 }
 
@@ -99,7 +103,8 @@ void clearAutoResume(SessionRecord& session) {
 
 }  // namespace
 
-void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& query, PageLines& lines) {
+void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+                const webexec::FieldList& query, PageLines& lines) {
   auto& script = lines.scriptLines;
   common::doLog("jtProcExam stt " + std::to_string(P80Cli->stt) + " for " + P80Cli->nama);
   if (P80Cli->stt == webexec::kSttNew || P80Cli->stt == webexec::kSttLoginShown) {
@@ -114,7 +119,7 @@ void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::Fie
     askForTicket(P80Cli, identList.value("srv"), query, script);
     return;
   }
-  askForQuestionSet(P80Cli, identList.value("srv"), script);
+  askForQuestionSet(P80Cli, identList.value("srv"), store.webRoot(), script);
 }
 
 void jtProcPractice(TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& lines) {
@@ -138,7 +143,7 @@ void jtProcPractice(TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& li
   script.insert(script.end(), {"jtwMplListShow(false);", "jtwLoadingShow(false,function(){jtwKickStart();});"});
 }
 
-void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines) {
+void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store, PageLines& lines) {
   auto& script = lines.scriptLines;
   if (P80Cli->stt == webexec::kSttExam) {
     appendResumeLines(P80Cli->soal.get() ? common::clearParsedSoal(*P80Cli->soal.get()) : common::clearSoal(std::string_view()),
@@ -164,7 +169,8 @@ void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines
   session.stt = webexec::kSttExam;
   startQuestionSet(session, session.rsm_soal);
   session.tiket = common::ssdGetHeadStr(session.soal.get(), "tiket");
-  std::string browserCopy = common::clearSoal(session.rsm_soal);
+  std::string browserCopy = keepMarkedEnd(session, store.webRoot()) ? common::clearParsedSoal(*session.soal.get())
+                                                                    : common::clearSoal(session.rsm_soal);
   clearAutoResume(session);
   appendResumeLines(browserCopy, script);
 }

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
+#include "webexec/jtproc/running_exam.h"
 #include "webexec/jtproc/steps.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session.h"
@@ -116,24 +117,6 @@ void appendLoginForm(const webexec::FieldList& form, std::vector<std::string>& h
       "arahan panitia</div>");
 }
 
-// Moves the former participant's running exam out of this session: its answers go to a session
-// file of their own (which the console's session timer uploads and later removes like any idle
-// exam), and this session keeps no ticket, question set or end time of it. A practice has nothing
-// to upload and is only dropped. False when the exam could not be set aside.
-bool setAsideFormerExam(TP80Cli& P80Cli, webexec::SessionStore& store) {
-  if (P80Cli->stt == webexec::kSttExam) {
-    std::error_code notStored;
-    const std::string asideId = store.setAside(P80Cli, notStored);
-    if (notStored) return false;
-    common::doLog("jtProcLogin set the exam of " + P80Cli->id_login + " aside as session " + asideId.substr(0, 8));
-  }
-  webexec::SessionRecord& session = P80Cli.change();
-  session.tiket.clear();
-  session.soal.reset();
-  session.tfin = 0;
-  return true;
-}
-
 // Logs the participant in. True when the step is over without the form (success, or a reply
 // that gives no line at all); false when the form follows (after a dialog line).
 bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
@@ -172,12 +155,15 @@ bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStor
     return true;
   }
 
-  // Another participant on a session with a running exam or practice never inherits it.
+  // Another participant on a session with a running exam or practice never inherits it; the
+  // participant's own running exam goes on in this session, with its answers and its end time.
   const bool running = previousState == webexec::kSttPractice || previousState == webexec::kSttExam;
-  if (running && login->idLogin != P80Cli->id_login && !setAsideFormerExam(P80Cli, store)) {
+  const bool sameParticipant = login->idLogin == P80Cli->id_login;
+  if (running && !sameParticipant && !setAsideRunningExam(P80Cli, store, "jtProcLogin")) {
     script.push_back(dialogLine(DialogForm::A, kErrSessionNotStored));
     return false;
   }
+  const bool examGoesOn = previousState == webexec::kSttExam && sameParticipant;
 
   webexec::SessionRecord& session = P80Cli.change();
   session.id_login = login->idLogin;
@@ -187,7 +173,7 @@ bool tryLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStor
   session.nama = login->nama;
   session.mpel = std::move(login->mpel);
   appendParticipantLines(P80Cli, "kvalid", script);
-  session.stt = webexec::kSttLoggedIn;
+  session.stt = examGoesOn ? webexec::kSttExam : webexec::kSttLoggedIn;
   if (previousState == webexec::kSttFinished) {
     ssdFormatHasil(session.hasil, identList.value("platform"), script);
     session.hasil.clear();

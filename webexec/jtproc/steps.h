@@ -38,9 +38,10 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionSt
 
 // The resume step: 120 sends the running exam's question set to the page again; 101 asks the
 // site exam server for the proof of the auto-resume offer: "wait" offers again, a matching proof
-// starts the auto-saved exam (state 120), any other reply gives form C 1002 and drops the offer;
-// other states give form C (2202 for 0 and 100, 3213 for 110, 1002 otherwise).
-void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines);
+// starts the auto-saved exam (state 120; never ending later than a marked end of its ticket,
+// keepMarkedEnd), any other reply gives form C 1002 and drops the offer; other states give form
+// C (2202 for 0 and 100, 3213 for 110, 1002 otherwise).
+void jtProcResume(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store, PageLines& lines);
 
 // The practice step: in 101 the practice file below the web root starts a practice (state 110);
 // a practice file that cannot be read gives form C 3002; other states give form C (2202, 3213,
@@ -53,7 +54,8 @@ void jtProcPractice(TP80Cli& P80Cli, webexec::SessionStore& store, PageLines& li
 // participant's form B 1002 (nothing stored); a login stores the participant
 // (state 101) and shows the subject list, the stored result or the auto-resume offer. Another
 // participant on a session with a running exam first sets that exam aside as a session of its
-// own (`store`); when that cannot be written, form A 3121 and the form, and nothing changes.
+// own (`store`); when that cannot be written, form A 3121 and the form, and nothing changes. The
+// participant of a running exam logging in again keeps it running (state 120 stays).
 void jtProcLogin(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
                  const webexec::FieldList& form, PageLines& lines);
 
@@ -66,8 +68,10 @@ void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines)
 // The exam step (`query`: mpel): 0 and 100 give form C 2202; 120 restarts the page; without a
 // ticket it asks the site exam server for one (retry lines, or form C 1001); with one it asks for
 // the question set: "wait" gives the retry lines, a refusal word form D with its code (and drops
-// the ticket), a question set starts the exam (state 120); no reply gives no line.
-void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, const webexec::FieldList& query, PageLines& lines);
+// the ticket), a question set starts the exam (state 120; never ending later than a marked end of
+// its ticket, keepMarkedEnd); no reply gives no line.
+void jtProcExam(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionStore& store,
+                const webexec::FieldList& query, PageLines& lines);
 
 // Ends the running exam or practice (states 110, 120; others are left alone and count as done):
 // counts the answers, hands an exam's result on (posted, or kept below the web root for a later

@@ -69,9 +69,6 @@ class TP80Cli {
   bool busy_ = false;
 };
 
-// Seconds after which an untouched session is over.
-inline constexpr std::int64_t kSessionLifeSeconds = common::session::kLifeSeconds;
-
 // Path of a session file below a web root.
 std::string sessionFilePath(const std::string& webRoot, const std::string& sessionId);
 

@@ -8,11 +8,13 @@
 #include "common/log.h"
 #include "common/session_file.h"
 #include "common/text.h"
+#include "common/unsent_results.h"
 #include "webexec/shared/heap_setup.h"
 #include "webexec/shared/runtime.h"
 #include "webexec/shared/session_codec.h"
 
 #include <boost/json/monotonic_resource.hpp>
+#include <boost/json/value.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,23 +44,37 @@ void removeSessionFiles(const std::string& path) {
   ::unlink(common::session::lockPathOf(path).c_str());
 }
 
-// Age check and touch of an existing session file.
-enum class FileState { Missing, Expired, Touched };
-
-struct TouchedFile {
-  FileState state = FileState::Missing;
+// An existing session file as a request finds it: its age and size, none when it is missing.
+struct FoundFile {
+  std::int64_t ageSeconds = 0;
   std::size_t size = 0;
 };
 
-TouchedFile touchSessionFile(const std::string& path) {
+std::optional<FoundFile> findSessionFile(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  std::time_t now = std::time(nullptr);
-  long long apart = static_cast<long long>(now) - static_cast<long long>(info.st_mtim.tv_sec);
-  if (apart > kSessionLifeSeconds || apart < -kSessionLifeSeconds) return {FileState::Expired, size};
-  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) return {};
-  return {FileState::Touched, size};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FoundFile{static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::size_t>(info.st_size)};
+}
+
+// The life of an idle session file: what it holds decides whether the console must hand its
+// answers on first. A file that holds no readable session is over.
+common::session::Life idleLifeOf(const std::string& path, std::int64_t ageSeconds, const std::string& webRoot,
+                                 const std::string& sessionFileKey) {
+  std::optional<std::int32_t> state;
+  bool handedOn = false;
+  std::string text = common::getFileContent(path);
+  if (!text.empty() && common::getStrTranscode(text, sessionFileKey, false, text)) {
+    const std::optional<boost::json::value> stored = common::getSafeJSON(text);
+    const boost::json::object* session = stored ? stored->if_object() : nullptr;
+    const boost::json::value* stt = session ? session->if_contains(common::session::kStt) : nullptr;
+    if (stt && stt->is_int64()) state = static_cast<std::int32_t>(stt->as_int64());
+    const boost::json::value* tiket = session ? session->if_contains(common::session::kTiket) : nullptr;
+    if (tiket && tiket->is_string() && !tiket->as_string().empty()) {
+      handedOn = common::resultFateOf(webRoot, std::string(tiket->as_string())) != common::ResultFate::None;
+    }
+  }
+  return common::session::lifeOf(ageSeconds, state, handedOn);
 }
 
 }  // namespace
@@ -117,12 +133,18 @@ bool SessionStore::init(const FieldList& cookies, const std::string& clientAddre
         P80Cli.markBusy();
         return true;
       }
-      const TouchedFile file = touchSessionFile(path);
-      if (file.state == FileState::Expired) {
+      const std::optional<FoundFile> file = findSessionFile(path);
+      if (file && common::session::isIdleAge(file->ageSeconds)) {
+        // Idle: this session is over for requests. A running exam whose answers have not left
+        // stays for the console's tick, which hands them on; anything else goes.
         m_lock.release();
-        removeSessionFiles(path);
-      } else if (file.state == FileState::Touched) {
-        prepareHeapFor(file.size);  // read, unsealed and perhaps sealed again: several copies of its size
+        if (idleLifeOf(path, file->ageSeconds, m_webRoot, keys().sessionFileKey) == common::session::Life::HandOn) {
+          common::doLog("doSessInit: session " + sessionId.substr(0, 8) + " idle with a running exam, left for the console");
+        } else {
+          removeSessionFiles(path);
+        }
+      } else if (file && ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0) {
+        prepareHeapFor(file->size);  // read, unsealed and perhaps sealed again: several copies of its size
         std::string text = common::getFileContent(path);
         bool loaded = false;
         if (!text.empty() && common::getStrTranscode(text, keys().sessionFileKey, false, text)) {
@@ -214,12 +236,27 @@ void SessionStore::commit(const std::string& sessionId, TP80Cli& P80Cli, std::er
 }
 
 std::string SessionStore::setAside(const TP80Cli& P80Cli, std::error_code& error) {
+  error.clear();
+  // The end time is kept first: once the copy exists, no later start of its ticket here may end
+  // later than this exam would have.
+  if (!P80Cli->tiket.empty() && !common::storeExamEnd(m_webRoot, P80Cli->tiket, P80Cli->tfin)) {
+    error = std::make_error_code(std::errc::io_error);
+    return std::string();
+  }
   TP80Cli copy;
   copy.change() = P80Cli.record();
   const std::string newId = newSessionId();
   copy.change().id_sess = newId;
   // Afterwards the stored text is the copy's: the request's own session is then always written.
   commit(newId, copy, error);
+  if (error) return newId;
+  // Idle from the start: the console's next tick hands it on, and its id reaches no browser.
+  const std::string path = sessionFilePath(m_webRoot, newId);
+  const timespec idleSince{static_cast<std::time_t>(std::time(nullptr) - common::session::kLifeSeconds), 0};
+  const timespec times[2] = {idleSince, idleSince};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+    common::doLog("setAside: session " + newId.substr(0, 8) + " not made idle; the console takes it after its life");
+  }
   return newId;
 }
 

@@ -58,8 +58,9 @@ class SessionStore {
   // failure `error` is set and a log line names the step.
   void commit(const std::string& sessionId, TP80Cli& P80Cli, std::error_code& error);
 
-  // Stores a copy of the session under a new id, e.g. a former participant's running exam, which
-  // the console's session timer then uploads like any idle exam. The new id; `error` on failure.
+  // Stores a copy of the session's running exam under a new id, idle from the start, so that the
+  // console's next tick uploads it like any idle exam; its ticket's end time is marked first
+  // (common::storeExamEnd). The new id; `error` when either cannot be stored.
   std::string setAside(const TP80Cli& P80Cli, std::error_code& error);
 
  private:

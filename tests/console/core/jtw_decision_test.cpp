@@ -41,47 +41,59 @@ TEST(JtwDecision, IdleFromTheSessionsLifeOn) {
 
 TEST(JtwDecision, EachFileGetsOneAction) {
   const std::optional<qint32> none;
+  constexpr qint64 active = 10;
+  constexpr qint64 idle = 900;
   const struct {
     const char* what;
-    bool idle;
+    qint64 age;
     bool unchanged;
     std::optional<qint32> state;
     bool reachable;
     bool handedOn;
+    bool resultLeft;
     bool read;
     Action action;
   } cases[] = {
       // Active files: shown, or left as they are.
-      {"active, unchanged since its entry", false, true, session::kSttExam, true, false, false, Action::LeaveAlone},
-      {"active, changed", false, false, session::kSttExam, true, false, true, Action::FillEntry},
-      {"active, logged out (state 0 frees its entry)", false, false, session::kSttNew, true, false, true,
-       Action::FillEntry},
-      {"active, no session in it", false, false, none, true, false, true, Action::LeaveAlone},
-      {"active while the server is down", false, false, session::kSttExam, false, false, true, Action::FillEntry},
+      {"active, unchanged since its entry", active, true, session::kSttExam, true, false, false, false, Action::LeaveAlone},
+      {"active, changed", active, false, session::kSttExam, true, false, false, true, Action::FillEntry},
+      {"active, logged out (state 0 frees its entry)", active, false, session::kSttNew, true, false, false,
+       true, Action::FillEntry},
+      {"active, no session in it", active, false, none, true, false, false, true, Action::LeaveAlone},
+      {"active while the server is down", active, false, session::kSttExam, false, false, false, true, Action::FillEntry},
+      {"active, its ticket's result has left", active, false, session::kSttExam, true, false, true, true, Action::FillEntry},
+      {"899 s old", 899, false, session::kSttExam, true, false, false, true, Action::FillEntry},
+      {"written in the future", -5000, false, session::kSttExam, true, false, false, true, Action::FillEntry},
       // Idle files: a running exam is handed on first, anything else only removed.
-      {"idle running exam", true, false, session::kSttExam, true, false, true, Action::AutoSave},
-      {"idle running exam, unchanged since its entry", true, true, session::kSttExam, true, false, true,
-       Action::AutoSave},
-      {"idle running exam handed on already", true, false, session::kSttExam, true, true, true, Action::Remove},
-      {"idle practice", true, false, session::kSttPractice, true, false, true, Action::Remove},
-      {"idle finished exam", true, false, session::kSttFinished, true, false, true, Action::Remove},
-      {"idle logged in", true, false, session::kSttLoggedIn, true, false, true, Action::Remove},
-      {"idle, no session in it", true, false, none, true, false, true, Action::Remove},
+      {"idle running exam", idle, false, session::kSttExam, true, false, false, true, Action::AutoSave},
+      {"idle running exam, unchanged since its entry", idle, true, session::kSttExam, true, false, false,
+       true, Action::AutoSave},
+      {"idle running exam handed on already", idle, false, session::kSttExam, true, true, false, true, Action::Remove},
+      {"idle running exam, its ticket's result has left", idle, false, session::kSttExam, true, false, true,
+       true, Action::RemoveStale},
+      {"idle running exam handed on, result has left", idle, false, session::kSttExam, true, true, true,
+       true, Action::Remove},
+      {"idle practice", idle, false, session::kSttPractice, true, false, false, true, Action::Remove},
+      {"idle finished exam", idle, false, session::kSttFinished, true, false, false, true, Action::Remove},
+      {"idle logged in", idle, false, session::kSttLoggedIn, true, false, false, true, Action::Remove},
+      {"idle, no session in it", idle, false, none, true, false, false, true, Action::Remove},
       // Once an upload of this tick missed the server, idle files wait for the next tick.
-      {"idle running exam, server down", true, false, session::kSttExam, false, false, true, Action::Wait},
-      {"idle practice, server down", true, false, session::kSttPractice, false, false, true, Action::Wait},
-      {"idle, no session, server down", true, false, none, false, false, true, Action::Wait},
-      {"idle, handed on, server down", true, false, session::kSttExam, false, true, true, Action::Wait},
+      {"idle running exam, server down", idle, false, session::kSttExam, false, false, false, true, Action::Wait},
+      {"idle practice, server down", idle, false, session::kSttPractice, false, false, false, true, Action::Wait},
+      {"idle, no session, server down", idle, false, none, false, false, false, true, Action::Wait},
+      {"idle, handed on, server down", idle, false, session::kSttExam, false, true, false, true, Action::Wait},
+      {"idle, result has left, server down", idle, false, session::kSttExam, false, false, true, true, Action::Wait},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(needsReading(c.idle, c.unchanged), c.read);
+    EXPECT_EQ(needsReading(session::isIdleAge(c.age), c.unchanged), c.read);
     SessionFileFacts facts;
-    facts.idle = c.idle;
+    facts.ageSeconds = c.age;
     facts.unchangedSinceEntry = c.unchanged;
     facts.state = c.state;
     facts.serverReachable = c.reachable;
     facts.handedOn = c.handedOn;
+    facts.resultLeft = c.resultLeft;
     EXPECT_EQ(decideSessionFile(facts), c.action);
   }
 }

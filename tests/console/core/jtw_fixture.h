@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -73,6 +74,12 @@ class JtwTest : public testsupport::LogCapture {
     return picked;
   }
   static void fault(const std::string& query) { ASSERT_TRUE(s_sim->addFault(query)) << query; }
+
+  // One tick to its end (it runs on its own thread and ends on this one).
+  void tick() {
+    m_jtw->tmrJTWTimer();
+    while (m_jtw->tickRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 
   static inline std::unique_ptr<testsupport::SitesimServer> s_sim;
   std::unique_ptr<testsupport::TempWebRoot> m_root;

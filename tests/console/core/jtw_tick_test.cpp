@@ -118,12 +118,6 @@ class JtwTick : public JtwTest {
   std::string keptText(const QString& name) const {
     return testsupport::readFile(common::unsentResultFolder(m_root->webRoot()) + "/" + name.toStdString());
   }
-  // One tick to its end (it runs on its own thread and ends on this one).
-  void tick() {
-    m_jtw->tmrJTWTimer();
-    while (m_jtw->tickRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-
   std::string m_ticket;
   std::string m_soal;
 };
@@ -292,6 +286,33 @@ TEST_F(JtwTick, ASessionHeldByARequestIsLeftForALaterTick) {
   tick();
   for (const std::string& file : {a, a + ".lock", b, b + ".lock"}) EXPECT_FALSE(exists(file)) << file;
   EXPECT_EQ(requests("C2").size(), 1u);
+}
+
+// An idle exam whose ticket's result has left already (finished in another session, posted or
+// kept for a resend) is stale: removed without an upload, with a log line.
+TEST_F(JtwTick, AnIdleExamOfATicketWhoseResultHasLeftIsRemovedNotUploaded) {
+  const struct {
+    const char* what;
+    std::optional<common::ResultFate> fate;
+    bool uploaded;
+  } cases[] = {{"result posted", common::ResultFate::Posted, false},
+               {"result kept for a resend", common::ResultFate::Kept, false},
+               {"no result yet", std::nullopt, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearLines();
+    QDir(QString::fromStdString(common::resultFateFolder(m_root->webRoot()))).removeRecursively();
+    if (c.fate) {
+      ASSERT_TRUE(common::storeResultFate(m_root->webRoot(), m_ticket, *c.fate));
+    }
+    const std::size_t before = requests("C2").size();
+    writeSession(kIdA, 120, 950);
+    tick();
+    EXPECT_EQ(requests("C2").size() - before, c.uploaded ? 1u : 0u);
+    EXPECT_FALSE(exists(m_root->sessionPath(kIdA)));
+    EXPECT_FALSE(exists(m_root->sessionPath(kIdA) + ".lock"));
+    EXPECT_EQ(logged("Quill AutoSave skipped for " + kIdA), !c.uploaded);
+  }
 }
 
 TEST_F(JtwTick, RefusedAutoSaveDeletesTheFileButKeepsTheUploadAndIsNotResent) {
