@@ -44,24 +44,35 @@ class ServerNumbers : public ExamSite {
 };
 
 TEST_F(ServerNumbers, EndTimesAndSaveCountsAtTheEndsOfTheirRangeNeverWrap) {
-  using ClockFunction = std::function<std::int64_t(std::int64_t start)>;
-  auto fixed = [](std::int64_t value) { return [value](std::int64_t) { return value; }; };
-  auto after = [](std::int64_t seconds) { return [seconds](std::int64_t start) { return start + seconds; }; };
+  // The programs' clock reads some second between two readings taken around a step; an
+  // expected end time is the range it may take. `start` is the reading before the exam step.
+  struct Range {
+    std::int64_t low;
+    std::int64_t high;
+  };
+  using EndTime = std::function<Range(std::int64_t start, std::int64_t startedBy)>;
+  auto fixed = [](std::int64_t value) -> EndTime {
+    return [value](std::int64_t, std::int64_t) { return Range{value, value}; };
+  };
+  auto after = [](std::int64_t seconds) -> EndTime {
+    return [seconds](std::int64_t start, std::int64_t startedBy) {
+      return Range{start + seconds, startedBy + seconds};
+    };
+  };
   struct Case {
     std::string name;
-    // `waktu` as the question set writes it, and the end time expected, each from the programs'
-    // clock when the exam starts.
-    std::function<std::string(std::int64_t start)> waktu;
+    std::function<std::string(std::int64_t start)> waktu;  // as the question set writes it
     std::string hop;
-    ClockFunction tfin;
+    EndTime tfin;
     bool firstSaveFinishes;
     std::int64_t hopAfterSave;  // looked at only while the exam runs
   } cases[] = {
       {"largest length", [](std::int64_t) { return std::to_string(kMax); }, "0", fixed(kMax), false, 1},
-      {"length just past the end", [](std::int64_t start) { return std::to_string(kMax - start + 100); }, "0",
+      {"length just past the end", [](std::int64_t start) { return std::to_string(kMax - start + 1); }, "0",
        fixed(kMax), false, 1},
-      {"end time just before the end, the grace past it",
-       [](std::int64_t start) { return std::to_string(kMax - start - 10); }, "0", fixed(kMax - 10), false, 1},
+      // The end time lands within 30 s of the end, so the grace added to it does not fit.
+      {"end time just before the end", [](std::int64_t start) { return std::to_string(kMax - start - 10); }, "0",
+       [](std::int64_t, std::int64_t) { return Range{kMax - 10, kMax}; }, false, 1},
       {"largest save count", [](std::int64_t) { return "600"; }, std::to_string(kMaxHop), after(600), false, kMaxHop},
       {"save count one below its end", [](std::int64_t) { return "600"; }, std::to_string(kMaxHop - 1), after(600),
        false, kMaxHop},
@@ -75,47 +86,50 @@ TEST_F(ServerNumbers, EndTimesAndSaveCountsAtTheEndsOfTheirRangeNeverWrap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A case whose exam start and first save straddle a turn of the programs' clock is run again.
-    bool ran = false;
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
-      Browser browser(server->port());
-      const std::size_t postsBefore = recorded("C6").size();
-      const std::int64_t start = webexec::getTickSec();
-      startExamWith(browser, questionSet(c.waktu(start), c.hop));
-      if (HasFatalFailure()) return;
-      PageReply saved = step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q1", "x2"}}));
-      if (webexec::getTickSec() != start) continue;
-      ran = true;
+    Browser browser(server->port());
+    const std::size_t postsBefore = recorded("C6").size();
+    login(browser, "P0001", "ABC123");
+    step(browser, "/?mod=exam&mpel=MTK&uid=a");
+    const std::int64_t start = webexec::getTickSec();
+    const std::string set = questionSet(c.waktu(start), c.hop);
+    ASSERT_TRUE(sim->addFault("mod=C5&kind=word&count=1&word=" + common::getSafeURI(set)));
+    ASSERT_EQ(step(browser, "/?mod=exam&mpel=MTK&uid=b").script.back(), "jtwKickStart();");
+    const Range expected = c.tfin(start, webexec::getTickSec());
+    const std::int64_t tfin = session(browser)->at("tfin").as_int64();
+    EXPECT_GE(tfin, expected.low);
+    EXPECT_LE(tfin, expected.high);
 
-      const auto stored = session(browser);
-      if (c.firstSaveFinishes) {
-        EXPECT_EQ(stored->at("stt").as_int64(), 101) << "finished and shown";
-        EXPECT_EQ(recorded("C6").size(), postsBefore + 1);
-        continue;
-      }
-      const std::int64_t tfin = c.tfin(start);
-      EXPECT_EQ(stored->at("tfin").as_int64(), tfin);
-      EXPECT_EQ(stored->at("stt").as_int64(), 120) << "still running";
-      EXPECT_EQ(recorded("C6").size(), postsBefore) << "no result posted";
-      ASSERT_EQ(saved.script.size(), 2u);
-      const std::string rem = std::to_string(tfin - start);
-      EXPECT_EQ(saved.script[0], "if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+" + rem +
-                                     ")) vorOvlObj.dtend=(Math.floor(Date.now()/1000)+" + rem + ");");
-      const boost::json::object prefix = prefixOf(browser);
-      EXPECT_EQ(prefix.at("waktu").as_int64(), tfin - start);
-      EXPECT_EQ(prefix.at("hop").as_int64(), c.hopAfterSave);
-
-      // A reload shows the exam again with the time left at that moment, and the next save still
-      // does not finish it.
-      PageReply reloaded = step(browser, "/?mod=ident");
-      EXPECT_EQ(reloaded.script.back(), "jtwKickStart();");
-      const std::int64_t shownAt = tfin - prefixOf(browser).at("waktu").as_int64();
-      EXPECT_GE(shownAt, start);
-      EXPECT_LE(shownAt, webexec::getTickSec());
-      step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q2", "x1"}}));
-      EXPECT_EQ(session(browser)->at("stt").as_int64(), 120);
+    const std::int64_t saveStart = webexec::getTickSec();
+    PageReply saved = step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q1", "x2"}}));
+    const std::int64_t savedBy = webexec::getTickSec();
+    if (c.firstSaveFinishes) {
+      EXPECT_EQ(session(browser)->at("stt").as_int64(), 101) << "finished and shown";
+      EXPECT_EQ(recorded("C6").size(), postsBefore + 1);
+      continue;
     }
-    EXPECT_TRUE(ran) << "every attempt crossed a turn of the clock";
+    EXPECT_EQ(session(browser)->at("stt").as_int64(), 120) << "still running";
+    EXPECT_EQ(recorded("C6").size(), postsBefore) << "no result posted";
+    const boost::json::object prefix = prefixOf(browser);
+    EXPECT_EQ(prefix.at("hop").as_int64(), c.hopAfterSave);
+    // The seconds left, on the page and in the question set: the end time less the save's clock.
+    const std::int64_t left = prefix.at("waktu").as_int64();
+    EXPECT_GE(tfin - left, saveStart);
+    EXPECT_LE(tfin - left, savedBy);
+    const std::string rem = std::to_string(left);
+    ASSERT_EQ(saved.script.size(), 2u);
+    EXPECT_EQ(saved.script[0], "if (vorOvlObj.dtend>(Math.floor(Date.now()/1000)+" + rem +
+                                   ")) vorOvlObj.dtend=(Math.floor(Date.now()/1000)+" + rem + ");");
+
+    // A reload shows the exam again with the time left at that moment, and the next save still
+    // does not finish it.
+    const std::int64_t reloadStart = webexec::getTickSec();
+    PageReply reloaded = step(browser, "/?mod=ident");
+    EXPECT_EQ(reloaded.script.back(), "jtwKickStart();");
+    const std::int64_t shownAt = tfin - prefixOf(browser).at("waktu").as_int64();
+    EXPECT_GE(shownAt, reloadStart);
+    EXPECT_LE(shownAt, webexec::getTickSec());
+    step(browser, "/?mod=save", "postFlag=0&pload=" + ploadField({{"q2", "x1"}}));
+    EXPECT_EQ(session(browser)->at("stt").as_int64(), 120);
   }
 }
 
