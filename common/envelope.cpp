@@ -78,7 +78,6 @@ void shiftBytes(const char* in, std::size_t size, unsigned char delta, char* out
 // session files on every request, and each full-size copy is fresh memory to fault in.
 
 bool seal(const std::string& text, const std::string& key, std::string& result) {
-  reseedFromTick();
   const int shift = 10 + drawRandom(141);
   // The digest, the shift and the shifted text are laid out at the end of the output buffer
   // and Base64-encoded over it from the front.

@@ -1,4 +1,5 @@
-// The process's random generator, reseeded from the millisecond tick counter at every use.
+// The process's random generator: seeded once per process, so that every draw of a process, and
+// every request uid made from them, is new, however close together the draws come.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,7 @@ namespace common {
 // Milliseconds since the system started (CLOCK_MONOTONIC).
 std::uint64_t getTickCount();
 
-// Reseeds the generator from the tick counter.
-void reseedFromTick();
-
-// A whole number from 0 to n - 1 (n > 0) from the generator as it stands.
+// A whole number from 0 to n - 1 (n > 0) with equal chances; 0 for n <= 0.
 int drawRandom(int n);
 
 // `length` characters of A-Z a-z 0-9; empty for length <= 0.

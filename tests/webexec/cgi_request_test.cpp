@@ -1,8 +1,13 @@
-// Request parsing: url-encoded fields, cookies, names without letter case, the reply head.
+// Request parsing: url-encoded fields, cookies, names without letter case, the body length, the
+// reply head.
 #include "webexec/shared/cgi_reply.h"
 #include "webexec/shared/cgi_request.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace webexec;
 
@@ -106,4 +111,44 @@ TEST(CgiRequest, MoreFieldsThanTheLimitMakeTheRequestOverLimit) {
     EXPECT_LE(request.form.all().size(), kMaxFields);
     EXPECT_LE(request.cookies.all().size(), kMaxFields);
   }
+}
+
+TEST(CgiRequest, ABodyIsReadOnlyWhenItsLengthIsAByteCountWithinTheLimit) {
+  constexpr std::size_t kLimit = 16;
+  const std::string posted = "k=0123456789abcdefXYZ";  // longer than the limit
+  struct Case {
+    const char* length;
+    bool overLimit;
+    const char* field;  // the value of k that was read; null when none
+  } cases[] = {
+      {"7", false, "01234"},
+      {"16", false, "0123456789abcd"},
+      {"0", false, nullptr},
+      {"17", true, nullptr},
+      {"-1", true, nullptr},
+      {"-9223372036854775808", true, nullptr},
+      {"9223372036854775807", true, nullptr},
+      {"18446744073709551615", true, nullptr},
+      {"18446744073709551616", true, nullptr},
+      {"12abc", true, nullptr},
+      {"abc", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    ::setenv("REQUEST_METHOD", "POST", 1);
+    ::setenv("CONTENT_TYPE", "application/x-www-form-urlencoded", 1);
+    ::setenv("CONTENT_LENGTH", c.length, 1);
+    std::FILE* body = ::fmemopen(const_cast<char*>(posted.data()), posted.size(), "r");
+    ASSERT_NE(body, nullptr);
+    CgiRequest request = readCgiRequest(nullptr, body, kLimit);
+    std::fclose(body);
+    EXPECT_EQ(request.overLimit, c.overLimit);
+    EXPECT_EQ(request.form.has("k"), c.field != nullptr);
+    if (c.field) {
+      EXPECT_EQ(request.form.value("k"), c.field);
+    }
+  }
+  ::unsetenv("REQUEST_METHOD");
+  ::unsetenv("CONTENT_TYPE");
+  ::unsetenv("CONTENT_LENGTH");
 }

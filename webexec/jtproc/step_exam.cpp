@@ -7,6 +7,7 @@
 #include "common/practice_file.h"
 #include "common/questionset.h"
 #include "common/random.h"
+#include "common/saturating.h"
 #include "common/site_server.h"
 #include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
@@ -25,7 +26,6 @@ using webexec::SessionRecord;
 void appendRetryLines(std::vector<std::string>& script) {
   script.push_back("$(\"#mplstt\").attr(\"tag\",(1+parseInt($(\"#mplstt\").attr(\"tag\"))));");
   script.push_back("$(\"#mplstt\").html(\"Autentikasi pusat #\"+$(\"#mplstt\").attr(\"tag\")+\"...\");");
-  common::reseedFromTick();
   script.push_back(
       "setTimeout(function(){getAJAX(\"?mod=exam&mpel=\"+vorOvlObj.mpel[$(\"#btn_mulai\").attr(\"tag\")].id_mpel+\"&uid="
       "\"+getUID());}," +
@@ -35,7 +35,8 @@ void appendRetryLines(std::vector<std::string>& script) {
 // The question set that starts the exam or practice, and the lines that hand it to the page.
 void startQuestionSet(SessionRecord& session, const std::string& soalText) {
   session.soal = common::getSafeJSON(soalText);
-  session.tfin = webexec::getTickSec() + common::ssdGetHead64(session.soal.get(), "waktu");
+  // A length near the ends of 64 bits stops there rather than wrapping into the past (or future).
+  session.tfin = common::saturatingAdd(webexec::getTickSec(), common::ssdGetHead64(session.soal.get(), "waktu"));
 }
 
 int stateErrorCode(std::int32_t stt, bool examRunningIsError) {

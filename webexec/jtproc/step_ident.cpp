@@ -2,6 +2,7 @@
 // then what the session's state calls for (login panel, subject list, running exam, result).
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/saturating.h"
 #include "common/text.h"
 #include "webexec/jtproc/page_lines.h"
 #include "webexec/jtproc/result_table.h"
@@ -46,7 +47,7 @@ void jtProcIdent(TP80Cli& P80Cli, const SiteConfig& identList, PageLines& lines)
       common::doLog("jtProcIdent resume for " + P80Cli->nama);
       webexec::SessionRecord& session = P80Cli.change();
       appendParticipantLines(P80Cli, "kdata", script);
-      common::ssdSetHead64(session.soal.edit(), "waktu", session.tfin - webexec::getTickSec());
+      common::ssdSetHead64(session.soal.edit(), "waktu", common::saturatingSub(session.tfin, webexec::getTickSec()));
       script.push_back(ploadLine(session.soal.get() ? common::clearParsedSoal(*session.soal.get()) : common::clearSoal(std::string_view())));
       script.push_back("jtwKickStart();");
       return;

@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/questionset.h"
 #include "common/questionset_read.h"
+#include "common/saturating.h"
 #include "common/site_server.h"
 #include "common/text.h"
 #include "common/unsent_results.h"
@@ -217,7 +218,11 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionSt
     }
     step = 30;
     const std::int64_t now = webexec::getTickSec();
-    if (now >= P80Cli->tfin + kGraceSeconds) return finishAndShow(P80Cli, identList, store, script);
+    // The end time and the remaining seconds come from the server's numbers: they saturate, so an
+    // end time far ahead never wraps into one long past (which would finish the exam).
+    if (now >= common::saturatingAdd(P80Cli->tfin, kGraceSeconds)) {
+      return finishAndShow(P80Cli, identList, store, script);
+    }
     if (!form.has("pload") || !form.has("postFlag")) return;
     step = 40;
     SessionRecord& session = P80Cli.change();
@@ -229,8 +234,9 @@ void jtProcSave(TP80Cli& P80Cli, const SiteConfig& identList, webexec::SessionSt
       }
     }
     step = 50;
-    common::ssdSetHead(session.soal.edit(), "hop", common::ssdGetHead(session.soal.get(), "hop") + 1);
-    const std::int64_t remaining = session.tfin - now;
+    const std::int32_t hop = common::ssdGetHead(session.soal.get(), "hop");
+    common::ssdSetHead(session.soal.edit(), "hop", common::saturatingAdd<std::int32_t>(hop, 1));
+    const std::int64_t remaining = common::saturatingSub(session.tfin, now);
     common::ssdSetHead64(session.soal.edit(), "waktu", remaining);
     step = 60;
     if (common::parseWholeNumber(form.value("postFlag")) == 1) return finishAndShow(P80Cli, identList, store, script);

@@ -180,12 +180,13 @@ CgiRequest readCgiRequest(char** environment, std::FILE* bodyStream, std::size_t
   bool bodyOverLimit = false;
   std::string_view lengthText = env("CONTENT_LENGTH");
   if (!lengthText.empty() && bodyStream != nullptr) {
-    unsigned long long length = std::strtoull(std::string(lengthText).c_str(), nullptr, 10);
-    // A cut body would be a different request (a half question set): one too long is not read.
-    if (length > maxBody) {
+    // A cut body would be a different request (a half question set): one too long is not read,
+    // nor one whose length is no byte count (negative, beyond 64 bits, not a number).
+    const std::optional<std::int64_t> length = common::parseWholeNumber(lengthText);
+    if (!length || *length < 0 || static_cast<std::uint64_t>(*length) > maxBody) {
       bodyOverLimit = true;
     } else {
-      body.resize(length);
+      body.resize(static_cast<std::size_t>(*length));
       std::size_t got = std::fread(body.data(), 1, body.size(), bodyStream);
       body.resize(got);
     }

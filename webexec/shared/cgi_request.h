@@ -59,8 +59,8 @@ FieldList parseMultipartForm(std::string_view body, std::string_view boundary);
 FieldList parseCookies(std::string_view header);
 
 // Reads the request from the CGI environment and, for a form post, from `body` (stdin; null
-// for a program that reads no body). A body longer than maxBody is not read and makes the
-// request overLimit.
+// for a program that reads no body). A body longer than maxBody, or one whose CONTENT_LENGTH is
+// not a byte count, is not read and makes the request overLimit.
 CgiRequest readCgiRequest(char** environment, std::FILE* body, std::size_t maxBody = 16u << 20);
 
 // Builds a request from explicit parts (tests, fuzzing).
