@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   console::MessageBoxPrompter prompter;
   console::TF_Utama F_Utama(prompter);
   prompter.setParent(&F_Utama);
+  prompter.setLog([&F_Utama](const QString& line) { F_Utama.KMod->doLog(line); });
   // Declared after the main window, so it goes first; it never keeps the program running.
   console::TF_Mon80 F_Mon80(monitorSources(F_Utama));
   F_Mon80.setAttribute(Qt::WA_QuitOnClose, false);

@@ -3,7 +3,10 @@
 
 #include "common/text.h"
 
+#include <cctype>
 #include <charconv>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace dhcp {
@@ -43,6 +46,13 @@ bool isPlainName(std::string_view text) {
 
 enum class Section { None, ListenOn, Logging, RangeSet, Service };
 
+// An entry's key as it is compared: without regard to case.
+std::string foldedKey(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 }  // namespace
 
 std::optional<Ipv4> parseIpv4(std::string_view text) {
@@ -69,6 +79,8 @@ std::optional<DhcpSettings> parseIni(std::string_view text, std::string& error) 
   DhcpSettings settings;
   Section section = Section::None;
   bool haveListen = false, haveRange = false, haveMask = false, haveLease = false;
+  // Every entry counts once: a second one of the same key is refused rather than either taken.
+  std::set<std::pair<Section, std::string>> seen;
   int lineNumber = 0;
   auto fail = [&](const std::string& why) {
     error = lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + why : why;
@@ -108,6 +120,7 @@ std::optional<DhcpSettings> parseIni(std::string_view text, std::string& error) 
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
     std::string keyText(key);
+    if (!seen.emplace(section, foldedKey(key)).second) return fail(keyText + " given twice");
 
     if (section == Section::Logging) {
       if (!equalsNoCase(key, "LogLevel")) return fail("unknown entry " + keyText + " in [LOGGING]");

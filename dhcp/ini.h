@@ -50,8 +50,9 @@ constexpr const char* kBootFile = "pxelinux.0";
 
 // The file's text: one line per entry, each ended by CR LF; 8 lines for DHCP alone, 11 with
 // network boot, two more with a service user. Throws std::invalid_argument when a range value is
-// empty (the dialog has not been checked) or the user is not a plain name (letters, digits, ".",
-// "_", "-"), so that no value can start another line.
+// empty (the dialog has not been checked), an address or the mask is not a dotted quad, or the
+// user is not a plain name (letters, digits, ".", "_", "-"), so that no value can start another
+// line.
 std::string formatIni(const IniValues& values);
 
 // The files beside the DHCP server program are named like it with another extension: the INI
@@ -65,7 +66,8 @@ constexpr const char* kLeaseExtension = ".";
 constexpr std::size_t kMaxLineLength = 512;
 
 // Parses the INI text (CR LF or LF lines). Returns nullopt and sets `error` to one line that
-// names what is wrong when the text is not a complete, consistent DHCP service description.
+// names what is wrong when the text is not a complete, consistent DHCP service description. An
+// entry given twice in a section (keys compared without regard to case) is refused.
 std::optional<DhcpSettings> parseIni(std::string_view text, std::string& error);
 
 }  // namespace dhcp

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+
+#include "common/line_value.h"
 
 namespace dhcp {
 namespace {
@@ -22,8 +25,17 @@ bool isUserName(const std::string& name) {
 std::string formatIni(const IniValues& values) {
   if (values.rangeFirst.empty() || values.rangeLast.empty() || values.subnetMask.empty())
     throw std::invalid_argument("the DHCP address range is not set");
+  // Every value stands on a line of its own: addresses must be dotted quads, nothing else.
+  const std::pair<const char*, const std::string*> addresses[] = {{"server address", &values.serverAddress},
+                                                                   {"lowest address", &values.rangeFirst},
+                                                                   {"highest address", &values.rangeLast},
+                                                                   {"subnet mask", &values.subnetMask}};
+  for (const auto& [name, address] : addresses)
+    if (!parseIpv4(*address))
+      throw std::invalid_argument(std::string("the DHCP ") + name + " is not an IPv4 address: " +
+                                  common::printable(*address));
   if (!isUserName(values.serviceUser))
-    throw std::invalid_argument("the DHCP server's user is not a user name: " + values.serviceUser);
+    throw std::invalid_argument("the DHCP server's user is not a user name: " + common::printable(values.serviceUser));
   std::string text;
   auto line = [&text](const std::string& entry) { text += entry + "\r\n"; };
   line("[LISTEN_ON]");

@@ -29,8 +29,9 @@ HttpdEntries parseHttpdLines(const QString& text);
 
 // Why an entry cannot go into srv.conf as exactly one directive, or empty when it can. The key
 // must be a directive name (letters, digits, ".", "_", "-"); the value must hold no line break or
-// control character, no unclosed quote, no "{", "}" or "$" outside quotes, and no two values in a
-// row without an operator between them (where lighttpd would start a second directive).
+// other control character but TAB (common::lineValueFault: DEL, C1, U+2028 and U+2029 too), no
+// unclosed quote, no "{", "}" or "$" outside quotes, and no two values in a row without an
+// operator between them (where lighttpd would start a second directive).
 QString httpdEntryProblem(const QString& key, const QString& value);
 
 // The settings file of a console program: its path with the extension replaced by ".conf".

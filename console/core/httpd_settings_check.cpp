@@ -5,6 +5,10 @@
 // Values that are merely invalid for lighttpd (a = b = c) pass: lighttpd itself refuses those.
 #include "console/core/httpd_settings.h"
 
+#include <limits>
+
+#include "common/line_value.h"
+
 namespace console {
 namespace {
 
@@ -54,11 +58,10 @@ QString httpdEntryProblem(const QString& key, const QString& value) {
   for (QChar c : key) {
     if (!isNameChar(c)) return QStringLiteral("the key is not a directive name");
   }
-  for (QChar c : value) {
-    if (c.unicode() < 32 && c != QLatin1Char('\t')) {
-      return QStringLiteral("a line break or control character in the value");
-    }
-  }
+  // A TAB is a blank to lighttpd and to the settings file's reader. A long value is written and
+  // read whole, so its length is no fault here.
+  if (common::lineValueFault(value.toStdString(), std::numeric_limits<std::size_t>::max(), true))
+    return QStringLiteral("a line break or control character in the value");
   return valueProblem(value);
 }
 

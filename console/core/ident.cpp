@@ -1,14 +1,17 @@
-// The site configuration fetch (request C1): ident.cache sealed with the site key, srv.conf with
-// the operator's httpd section, and lighttpd started with it. Also the reply envelope opener.
+// The site configuration fetch (request C1) on a thread of its own; then, on the GUI thread,
+// ident.cache sealed with the site key, srv.conf with the operator's httpd section, and lighttpd
+// started with it. Also the reply envelope opener.
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QProcess>
-#include <QThread>
 
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/base64.h"
 #include "common/digest.h"
@@ -22,6 +25,7 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/server_config.h"
+#include "console/core/site_identity.h"
 
 namespace console {
 
@@ -64,61 +68,112 @@ bool TjtwMod::getTransResult(const std::string& data, const std::string& key, st
   }
 }
 
-bool TjtwMod::doIdent() {
+void TjtwMod::doIdent(IdentDone done) {
+  if (m_ident) throw std::logic_error("a site configuration fetch is running");
+  auto run = std::make_shared<IdentRun>();
+  run->server = serverHostPort();
+  m_ident = run;
+  m_identDone = std::move(done);
   try {
-    for (int attempt = 0; attempt < kIdentTries; ++attempt) {
-      const std::string uid = common::getRandomStr(8);
-      std::string reply;
-      std::string opened;
-      std::optional<boost::json::value> parsed;
-      if (common::doSrvGet(serverHostPort(), common::identPath(uid), common::kSmallReplyLimit, reply) && !reply.empty() &&
-          getTransResult(reply, uid, opened))
-        parsed = common::getSafeJSON(opened);
-      if (!parsed) {
-        QThread::msleep(kIdentPauseMs);
-        continue;
+    m_identThread = std::thread([this, run] {
+      fetchIdent(*run);
+      QMetaObject::invokeMethod(this, [this, run] { finishIdent(run); }, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the fetch runs here rather than not at all.
+    doLog("Quill doIdent: no thread for the fetch, run on the window's thread");
+    fetchIdent(*run);
+    finishIdent(run);
+  }
+}
+
+void TjtwMod::fetchIdent(IdentRun& run) {
+  const common::HttpAbort::Binding abortable(run.abort);
+  for (int attempt = 0; attempt < kIdentTries && !run.abort.aborted(); ++attempt) {
+    const std::string uid = common::getRandomStr(8);
+    std::string reply;
+    std::string opened;
+    if (common::doSrvGet(run.server, common::identPath(uid), common::kSmallReplyLimit, reply) && !reply.empty() &&
+        getTransResult(reply, uid, opened)) {
+      if (std::optional<boost::json::value> parsed = common::getSafeJSON(opened)) {
+        run.reply = std::move(parsed);
+        return;
       }
-      const boost::json::object* site = parsed->if_object();
-      if (!site || !site->contains("nama_tuk")) return false;  // the server knows no site: no further try
-
-      const std::string keys = common::loadEnvelopeKeys(webRoot().toStdString()).identCacheKey;
-      const std::string lines = "tuk=" + textMember(*site, "nama_tuk") + "\r\n" +
-                                "key=" + textMember(*site, "tuk_key") + "\r\n" +
-                                "srv=" + serverHostPort() + "\r\n" +
-                                "platform=" + textMember(*site, "cli_platform") + "\r\n";
-      std::string sealed;
-      if (!common::getStrTranscode(lines, keys, true, sealed)) throw std::runtime_error("envelope not made");
-      common::writeFileWhole(identCachePath().toStdString(), sealed + "\r\n");
-
-      std::vector<std::pair<std::string, std::string>> entries;
-      if (QFileInfo::exists(settingsPath())) {
-        // The operator's directives must not be dropped without a word.
-        if (QFile settings(settingsPath()); !settings.open(QIODevice::ReadOnly))
-          throw std::runtime_error("settings file " + settingsPath().toStdString() + " cannot be read");
-        for (const auto& [key, value] : loadHttpdSettings(settingsPath()))
-          entries.emplace_back(key.toStdString(), value.toStdString());
-      }
-      const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
-      const int port = m_kmod.state().webExecutor.port;
-      common::writeFileWhole(serverConfigPath().toStdString(), buildServerConfig(folder, port, entries));
-
-      // Started detached; whether lighttpd comes up is not examined here.
-      QProcess server;
-      server.setProgram(m_kmod.consoleFolder() + "jtweb/win32/lighttpd-jtweb.exe");
-      server.setArguments({"-D", "-f", serverConfigPath()});
-      server.setWorkingDirectory(m_kmod.consoleFolder() + "jtweb/win32");
-      server.setStandardInputFile(QProcess::nullDevice());
-      server.setStandardOutputFile(QProcess::nullDevice());
-      server.setStandardErrorFile(QProcess::nullDevice());
-      m_serverPid = 0;
-      server.startDetached(&m_serverPid);
-      return true;
     }
-    return false;
+    // The pause follows every failed try; the close's abort ends it at once.
+    std::unique_lock<std::mutex> hold(run.lock);
+    run.wake.wait_for(hold, std::chrono::milliseconds(kIdentPauseMs), [&run] { return run.abort.aborted(); });
+  }
+}
+
+void TjtwMod::finishIdent(const std::shared_ptr<IdentRun>& run) {
+  if (run != m_ident) return;  // aborted: its caller has been told
+  if (m_identThread.joinable()) m_identThread.join();
+  m_ident.reset();
+  const IdentOutcome outcome = run->reply ? writeSite(*run->reply, run->server) : IdentOutcome{};
+  if (IdentDone done = std::move(m_identDone)) done(outcome);
+}
+
+void TjtwMod::abortIdent() {
+  const std::shared_ptr<IdentRun> run = m_ident;
+  if (!run) return;
+  {
+    const std::lock_guard<std::mutex> hold(run->lock);
+    run->abort.abort();
+  }
+  run->wake.notify_all();
+  // The request and the pause end at once, so the thread is always waited for: it must not
+  // outlive this module.
+  if (m_identThread.joinable()) m_identThread.join();
+  m_ident.reset();
+  IdentOutcome outcome;
+  outcome.aborted = true;
+  if (IdentDone done = std::move(m_identDone)) done(outcome);
+}
+
+TjtwMod::IdentOutcome TjtwMod::writeSite(const boost::json::value& reply, const std::string& server) {
+  IdentOutcome outcome;
+  try {
+    const boost::json::object* site = reply.if_object();
+    if (!site || !site->contains("nama_tuk")) return outcome;  // the server knows no site: no further try
+
+    // Both files are made and checked before either is written: a refused value writes nothing.
+    const SiteIdentity identity{textMember(*site, "nama_tuk"), textMember(*site, "tuk_key"), server,
+                                textMember(*site, "cli_platform")};
+    const std::string identCache =
+        identCacheContent(identity, common::loadEnvelopeKeys(webRoot().toStdString()).identCacheKey);
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (QFileInfo::exists(settingsPath())) {
+      // The operator's directives must not be dropped without a word.
+      if (QFile settings(settingsPath()); !settings.open(QIODevice::ReadOnly))
+        throw std::runtime_error("settings file " + settingsPath().toStdString() + " cannot be read");
+      for (const auto& [key, value] : loadHttpdSettings(settingsPath()))
+        entries.emplace_back(key.toStdString(), value.toStdString());
+    }
+    const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
+    const std::string serverConfig = buildServerConfig(folder, m_kmod.state().webExecutor.port, entries);
+
+    common::writeFileWhole(identCachePath().toStdString(), identCache);
+    common::writeFileWhole(serverConfigPath().toStdString(), serverConfig);
+
+    // Started detached; whether lighttpd comes up is not examined here.
+    QProcess lighttpd;
+    lighttpd.setProgram(m_kmod.consoleFolder() + "jtweb/win32/lighttpd-jtweb.exe");
+    lighttpd.setArguments({"-D", "-f", serverConfigPath()});
+    lighttpd.setWorkingDirectory(m_kmod.consoleFolder() + "jtweb/win32");
+    lighttpd.setStandardInputFile(QProcess::nullDevice());
+    lighttpd.setStandardOutputFile(QProcess::nullDevice());
+    lighttpd.setStandardErrorFile(QProcess::nullDevice());
+    m_serverPid = 0;
+    lighttpd.startDetached(&m_serverPid);
+    outcome.started = true;
+  } catch (const common::LineValueError& refused) {
+    doLog(QString("Quill doIdent refused: ") + refused.what());
+    outcome.refused = refused;
   } catch (const std::exception& error) {
     doLog(QString("Quill doIdent Exception: ") + error.what());
-    return false;
   }
+  return outcome;
 }
 
 }  // namespace console

@@ -33,7 +33,11 @@ TjtwMod::TjtwMod(TKMod& kmod, QObject* owner) : QObject(owner), m_kmod(kmod) {
   tmrJTW.start();
 }
 
-TjtwMod::~TjtwMod() { stopForClose(); }
+TjtwMod::~TjtwMod() {
+  m_identDone = nullptr;  // what it would reach may be gone already
+  abortIdent();
+  stopForClose();
+}
 
 QString TjtwMod::settingsPath() const {
   if (!m_settingsPath.isEmpty()) return m_settingsPath;

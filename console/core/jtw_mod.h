@@ -16,12 +16,15 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "common/http_abort.h"
 #include "common/keys.h"
+#include "common/line_value.h"
 #include "common/pause.h"
 #include "console/core/jtw_slot.h"
 
@@ -51,8 +54,25 @@ class TjtwMod : public QObject {
   QString identCachePath() const;
   QString serverConfigPath() const;
 
-  // Site configuration fetch, ident.cache and srv.conf, start of lighttpd.
-  bool doIdent();
+  // What a site configuration fetch came to.
+  struct IdentOutcome {
+    bool started = false;  // ident.cache and srv.conf written, lighttpd started
+    bool aborted = false;  // the console's close ended it: nothing written or started
+    // A value that may not go into its file (a line break from the site exam server, say):
+    // nothing was written.
+    std::optional<common::LineValueError> refused;
+  };
+  using IdentDone = std::function<void(const IdentOutcome&)>;
+  // Site configuration fetch, ident.cache and srv.conf, start of lighttpd. The request (up to 3
+  // tries) runs on a thread of its own, so that the window, its messages and discovery keep
+  // answering while the site exam server is slow or silent; once it has ended, on the GUI thread,
+  // both files are written and lighttpd started, and then `done` runs with the outcome. One fetch
+  // at a time: throws std::logic_error while one runs.
+  void doIdent(IdentDone done);
+  bool identRunning() const { return m_ident != nullptr; }
+  // For the console's close: the running fetch's request and pause end at once, its thread is
+  // joined, and its `done` runs here with an aborted outcome. Without a fetch it does nothing.
+  void abortIdent();
   // Opens a reply envelope with the request's uid; `result` unchanged on failure.
   bool getTransResult(const std::string& data, const std::string& key, std::string& result);
   // The process id of the lighttpd this module started last, 0 when none.
@@ -95,6 +115,20 @@ class TjtwMod : public QObject {
   std::string getJTWLoad(const std::string& soalText, PayloadForm form);
 
  private:
+  // One site configuration fetch, shared by the GUI thread and the fetch's thread.
+  struct IdentRun {
+    std::string server;  // host:port, taken when the fetch began
+    common::HttpAbort abort;
+    std::mutex lock;
+    std::condition_variable wake;  // ends the pause between tries at the abort
+    std::optional<boost::json::value> reply;  // the first reply that opened and parsed
+  };
+  // On the fetch's thread: the tries of request C1.
+  void fetchIdent(IdentRun& run);
+  // On the GUI thread once the fetch's thread is done: the files, lighttpd, and `done`.
+  void finishIdent(const std::shared_ptr<IdentRun>& run);
+  IdentOutcome writeSite(const boost::json::value& reply, const std::string& server);
+
   void runTick();  // on the tick's thread
   void endTick();  // on the GUI thread, once the tick's work is done
   qint64 now() const;
@@ -146,6 +180,10 @@ class TjtwMod : public QObject {
   common::Pause m_pause = common::sleepPause;
   JtwSlotTable m_live;  // the table and counters as the tick keeps them
   qint64 m_serverPid = 0;
+  // The running site configuration fetch, its thread and what runs when it is done.
+  std::shared_ptr<IdentRun> m_ident;
+  std::thread m_identThread;
+  IdentDone m_identDone;
   // Kept result files that failed, with the Unix second from which they may be tried again.
   QHash<QString, qint64> m_resendNotBefore;
   // Idle sessions whose upload the server refused but whose kept copy could not be written yet:

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 
 #include "common/pause.h"
 #include "console/core/console_state.h"
@@ -35,7 +36,8 @@ class TKMod : public QObject {
   // serverPort): the handlers of the core change it, the windows show it.
   ConsoleState& state() { return m_state; }
   const ConsoleState& state() const { return m_state; }
-  // One entry per console GET in progress, and how many may run at once.
+  // One entry per console GET in progress, and how many may run at once. GETs run on the GUI
+  // thread and on the site configuration fetch's thread: beforeGet and afterGet hold a lock.
   QStringList inFlight;
   qint32 maxInFlight = 30;
   // The start-up step: armed at the end of the main window's start-up, runs once 2000 ms later.
@@ -122,6 +124,7 @@ class TKMod : public QObject {
   QStringList m_arguments;
   StartupTargets* m_targets = nullptr;
   common::Pause m_pause = common::sleepPause;
+  std::mutex m_inFlightLock;
   int m_batchCycleMs = 500;
   int m_batchMaxCycles = 61;
   std::unique_ptr<RunFolder> m_runFolder;

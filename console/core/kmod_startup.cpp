@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <exception>
+#include <mutex>
 
 #include "console/core/dhcp_range.h"
 #include "console/core/jtw_mod.h"
@@ -28,11 +29,17 @@ void TKMod::DataModuleDestroy() { inFlight.clear(); }
 
 void TKMod::beforeGet() {
   // At most maxInFlight GETs at once; after 35 looks 300 ms apart the GET goes on regardless.
-  for (int look = 0; look < 35 && inFlight.size() >= maxInFlight; ++look) m_pause(std::chrono::milliseconds(300));
+  const auto full = [this] {
+    const std::lock_guard<std::mutex> hold(m_inFlightLock);
+    return inFlight.size() >= maxInFlight;
+  };
+  for (int look = 0; look < 35 && full(); ++look) m_pause(std::chrono::milliseconds(300));
+  const std::lock_guard<std::mutex> hold(m_inFlightLock);
   inFlight.append(QStringLiteral("1"));
 }
 
 void TKMod::afterGet() {
+  const std::lock_guard<std::mutex> hold(m_inFlightLock);
   if (!inFlight.isEmpty()) inFlight.removeFirst();
 }
 
@@ -94,6 +101,8 @@ void TKMod::applyStartupSwitches(StartupTargets& window) {
   if (getParamValues(QStringLiteral("--jtweb"), values)) {
     const bool hasPort = !values.isEmpty() && readWholeNumber(values[0], number);
     const int webPort = static_cast<int>(number);
+    // The last step: the switch returns while its fetch runs, and finishes by itself once the
+    // fetch has ended (files written and lighttpd started, or its error box).
     window.switchWebExecutorOn(hasPort ? &webPort : nullptr);
   }
 }

@@ -1,12 +1,32 @@
 // srv.conf: modules, folders, CGI assignment and the rewrites that give the web executor its URLs.
 #include "console/core/server_config.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <stdexcept>
+
+#include "common/line_value.h"
+#include "console/core/httpd_settings.h"
 
 namespace console {
 
+namespace {
+constexpr std::size_t kLongestFolder = 4096;  // PATH_MAX
+}  // namespace
+
 std::string buildServerConfig(const std::string& consoleFolder, int port,
                               const std::vector<std::pair<std::string, std::string>>& httpdEntries) {
+  // The folder stands inside double quotes, each entry on a line of its own.
+  common::checkLineValue("srv.conf", "the console folder", consoleFolder, kLongestFolder);
+  if (consoleFolder.find('"') != std::string::npos)
+    throw common::LineValueError("srv.conf", "the console folder", common::LineValueFault::Quote);
+  for (const auto& [key, value] : httpdEntries) {
+    const QString problem = httpdEntryProblem(QString::fromStdString(key), QString::fromStdString(value));
+    if (!problem.isEmpty())
+      throw std::invalid_argument("srv.conf: the directive " + common::printable(key) + " is refused: " +
+                                  problem.toStdString());
+  }
   std::string base = consoleFolder;
   std::replace(base.begin(), base.end(), '\\', '/');
   const auto quoted = [&base](const char* relative) { return "\"" + base + relative + "\""; };

@@ -40,25 +40,60 @@ bool serverStillRunning(qint64 startedPid) {
   return true;
 }
 
-void switchOn(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompter) {
+const char* const kFetchError = "Tidak dapat menghubungi server Ovela Pengelola atau memulai server Ovela Pelaksana Web";
+
+// What the operator is told when a value may not go into its file.
+QString refusalText(const common::LineValueError& refused) {
+  QString why;
+  switch (refused.fault()) {
+    case common::LineValueFault::ControlCharacter: why = "memuat baris baru atau karakter kontrol"; break;
+    case common::LineValueFault::TooLong: why = "terlalu panjang"; break;
+    case common::LineValueFault::Quote: why = "memuat tanda kutip"; break;
+  }
+  return QString("Pelaksana Web tidak diaktifkan: nilai %1 untuk %2 %3.")
+      .arg(QString::fromStdString(refused.name()), QString::fromStdString(refused.file()), why);
+}
+
+// The end of a switch-on, once the fetch has come to `outcome`: the box stays checked only when
+// the site configuration was written. An aborted fetch (the console closes) tells nobody.
+void finishSwitchOn(WebExecutorBox& box, TjtwMod& jtw, Prompter& prompter, const TjtwMod::IdentOutcome& outcome) {
+  if (!outcome.started || !QFileInfo::exists(jtw.identCachePath())) {
+    if (outcome.refused)
+      prompter.showError("Error", refusalText(*outcome.refused));
+    else if (!outcome.aborted)
+      prompter.showError("Error", kFetchError);
+    box.setChecked(false);
+  }
+  box.setEnabled(true);
+}
+
+// True when the switch goes on after this returns: the fetch runs, and its end enables the box.
+bool switchOn(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompter) {
   if (QFileInfo::exists(jtw.identCachePath())) {
     prompter.ask("Peringatan",
                  "Server Pelaksana Web saat ini sedang aktif. Jika Anda ingin menyesuaikan konfigurasi, matikan lalu "
                  "aktifkan kembali pilihan Pelaksana Web",
                  PromptIcon::Warning, PromptButtons::Ok);
-    return;
+    return false;
   }
   if (!kmod.checkPort(box.port())) {
     prompter.showError("Error", QString("Tidak dapat membuka port %1, kemungkinan terdapat program lain yang "
                                         "menggunakan port yang sama")
                                     .arg(box.port()));
     box.setChecked(false);
-    return;
+    return false;
   }
-  if (!jtw.doIdent() || !QFileInfo::exists(jtw.identCachePath())) {
-    prompter.showError("Error", "Tidak dapat menghubungi server Ovela Pengelola atau memulai server Ovela Pelaksana Web");
-    box.setChecked(false);
-  }
+  // The box, the module and the prompter outlive the fetch: the console's close aborts it first.
+  jtw.doIdent([&box, &jtw, &kmod, &prompter](const TjtwMod::IdentOutcome& outcome) {
+    try {
+      finishSwitchOn(box, jtw, prompter, outcome);
+    } catch (const std::exception& error) {
+      // Run from the event loop, where nothing may escape: the box is usable again all the same.
+      kmod.doLog(QString("Quill cbxP80Change Exception: ") + error.what());
+      box.setEnabled(true);
+    }
+  });
+  return true;
 }
 
 void switchOff(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompter) {
@@ -86,18 +121,19 @@ void switchOff(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompte
 }  // namespace
 
 void cbxP80Change(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompter) {
-  if (!box.isEnabled()) return;  // a change this handler made itself
+  if (!box.isEnabled()) return;  // a change this handler made itself, or a switch still running
   box.setEnabled(false);
+  bool running = false;
   try {
     if (box.isChecked())
-      switchOn(box, jtw, kmod, prompter);
+      running = switchOn(box, jtw, kmod, prompter);
     else
       switchOff(box, jtw, kmod, prompter);
   } catch (...) {
     box.setEnabled(true);
     throw;
   }
-  box.setEnabled(true);
+  if (!running) box.setEnabled(true);
 }
 
 }  // namespace console

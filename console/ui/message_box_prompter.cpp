@@ -20,6 +20,7 @@ PromptAnswer MessageBoxPrompter::ask(const QString& caption, const QString& text
     case PromptButtons::Cancel: shown = QMessageBox::Cancel; break;
     case PromptButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
   }
+  if (m_log) m_log(QStringLiteral("Quill box ") + caption + QStringLiteral(": ") + text);
   QMessageBox box(boxIcon, caption, text, shown, m_parent);
   switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;

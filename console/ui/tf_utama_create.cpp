@@ -50,10 +50,13 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
 }
 
 TF_Utama::~TF_Utama() {
-  // No responder may reach lblAutoPPing, and no tick start, once the window goes; a tick waiting
-  // on the site exam server ends at once.
+  // No responder may reach lblAutoPPing, and no tick or fetch run, once the window goes; a tick
+  // or fetch waiting on the site exam server ends at once.
   m_autoSrv.stopForClose();
-  if (KMod && KMod->jtwMod) KMod->jtwMod->stopForClose();
+  if (KMod && KMod->jtwMod) {
+    KMod->jtwMod->abortIdent();  // its end reaches cbxP80, which goes with this window
+    KMod->jtwMod->stopForClose();
+  }
   // The shared helpers must not reach this window's KMod or debug sender any more.
   removeConsoleProfile();
 }

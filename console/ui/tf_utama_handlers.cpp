@@ -93,6 +93,9 @@ void TF_Utama::btnSetDHCPClick() {
 }
 
 bool TF_Utama::FormCloseQuery() {
+  // A switch-on still waiting for the site configuration has written and started nothing: the
+  // close abandons it (FormClose aborts the fetch) without a question.
+  if (KMod->jtwMod && KMod->jtwMod->identRunning()) return true;
   if (!state().webExecutor.checked) return true;
   if (!activePrompter().confirm(QStringLiteral("Ovela Quill"),
                           QStringLiteral("Pelaksana Web sedang aktif, Anda yakin ingin menutup Ovela Quill?")))
@@ -103,6 +106,8 @@ bool TF_Utama::FormCloseQuery() {
 
 void TF_Utama::FormClose() {
   sendDebug(QStringLiteral("FormClose"));
+  // First, so that no fetch that ends meanwhile writes ident.cache or starts lighttpd.
+  if (KMod->jtwMod) KMod->jtwMod->abortIdent();
   if (m_srvIPC && m_srvIPC->active()) m_srvIPC->stopServer();
   // Switching auto-relay off is what tells the discovery thread to terminate.
   if (state().autoP.cbxAutoPChecked) m_cbxAutoP->setChecked(false);

@@ -68,10 +68,38 @@ TEST(DhcpIni, WhatTheConsoleWritesTheLauncherReadsBack) {
   }
 }
 
-// Nothing the console writes can start another line or leave the range out.
-TEST(DhcpIni, WriterRefusesAnUncheckedRangeAndUserNamesThatAreNotPlain) {
+// Nothing the console writes can start another line or leave the range out: a table of hostile
+// texts in each value.
+TEST(DhcpIni, WriterRefusesAnUncheckedRangeAndValuesThatAreNotAddressesOrPlainNames) {
   EXPECT_THROW(formatIni({"192.168.16.1", "", "", "", false, ""}), std::invalid_argument);
-  for (const char* bad : {"a b", "x\r\nNextServer=1.2.3.4", "a,b"}) {
+  const std::string hostile[] = {
+      "192.168.16.1\r",
+      "192.168.16.1\nNextServer=10.6.6.6",
+      "192.168.16.1\r\n[SERVICE]\r\nUser=root",
+      std::string("192.168.16.1\0", 13),
+      "192.168.16.1\x01",
+      "192.168.16.1\x7F",
+      "192.168.16.1\xC2\x85",
+      "192.168.16.1\xE2\x80\xA8",
+      "192.168.16.1 ",
+      "192.168.16.1," + std::string(5000, '9'),
+  };
+  std::string IniValues::*const fields[] = {&IniValues::serverAddress, &IniValues::rangeFirst, &IniValues::rangeLast,
+                                            &IniValues::subnetMask, &IniValues::serviceUser};
+  for (std::string IniValues::*field : fields) {
+    for (const std::string& bad : hostile) {
+      IniValues values = with(k24, true, "dhcpd");
+      values.*field = bad;
+      SCOPED_TRACE(bad);
+      try {
+        formatIni(values);
+        ADD_FAILURE() << "written";
+      } catch (const std::invalid_argument& refused) {
+        EXPECT_EQ(std::string(refused.what()).find_first_of("\r\n"), std::string::npos) << refused.what();
+      }
+    }
+  }
+  for (const char* bad : {"a b", "a,b", "a\"b"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(formatIni(with(k24, false, bad)), std::invalid_argument);
   }
@@ -147,6 +175,17 @@ TEST(DhcpIni, RefusesWhatDoesNotDescribeOneService) {
       {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "NextServer=192.168.16.1\n", "without BootFileOption"},
       {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "[SERVICE]\nUser=a b\n", "not a plain name"},
       {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "[SERVICE]\nGroup=root\n", "unknown entry"},
+      // An entry given twice is neither taken: one may have been smuggled in ahead of the other.
+      {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "dhcprange=192.168.16.2-192.168.16.200\n",
+       "dhcprange given twice"},
+      {head + "NextServer=192.168.16.9\nDHCPRange=192.168.16.2-192.168.16.9\n" + rest +
+           "BootFileOption=pxelinux.0\nNextServer=192.168.16.1\n",
+       "NextServer given twice"},
+      {"[LOGGING]\nLogLevel=None\n" + head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest +
+           "[LOGGING]\nLogLevel=All\n",
+       "LogLevel given twice"},
+      {head + "DHCPRange=192.168.16.2-192.168.16.9\n" + rest + "[SERVICE]\nUser=dhcpd\nUser=root\n",
+       "User given twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 200));

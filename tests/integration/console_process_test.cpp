@@ -4,11 +4,7 @@
 // the session timer, and ending the console leaves no web server and no responder behind.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "tests/integration/console_process.h"
 #include "tests/support/exam_site.h"
 #include "tests/support/files.h"
 #include "tests/support/http_client.h"
@@ -34,84 +30,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace consoletest;
 using testsupport::Browser;
 using testsupport::PageReply;
-
-// Polls `done` every 100 ms until it holds or `limit` has passed.
-template <typename Check>
-bool waitFor(Check done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-class ConsoleProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(root.consoleFolder() + "/ovl4_quill")) << "the staged tree has no console";
-    // taskkill that ends only the web server running in this tree, so that other tests' servers of
-    // the same name live on.
-    const std::string taskkill = root.consoleFolder() + "/taskkill";
-    fs::remove(taskkill);
-    testsupport::writeFile(taskkill,
-                           "#!/bin/sh\ncase \"$*\" in *lighttpd-jtweb.exe*) ;; *) exit 0 ;; esac\n"
-                           "sig=TERM; for a in \"$@\"; do [ \"$a\" = /f ] && sig=KILL; done\n"
-                           "for d in /proc/[0-9]*; do\n"
-                           "  [ \"$d/cwd\" -ef '" + webServerFolder() + "' ] && kill -$sig \"${d#/proc/}\"\n"
-                           "done\nexit 0\n");
-    fs::permissions(taskkill, fs::perms::owner_all);
-    fs::create_directories(tempFolder());
-  }
-
-  void TearDown() override {
-    if (m_console && m_console->running()) ::kill(m_console->pid(), SIGKILL);
-    m_console.reset();
-    for (int pid : treeProcesses()) ::kill(pid, SIGKILL);
-    ::unsetenv("TEMP");  // the folder goes with this test's tree; the next test makes its own
-  }
-
-  std::string webServerFolder() const { return root.consoleFolder() + "/jtweb/win32"; }
-  std::string tempFolder() const { return root.consoleFolder() + "/temp"; }
-  std::string consoleLog() const { return root.consoleFolder() + "/ovl4_quill.out"; }
-
-  // Starts the console offscreen with its own TEMP folder (for the address agent's copy) and its
-  // own desktop, so that a debug viewer of another test never holds up its log lines.
-  void startConsole(const std::vector<std::string>& arguments) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("TEMP", tempFolder().c_str(), 1);
-    ::unsetenv("XDG_RUNTIME_DIR");  // the console's run folder below TEMP, where the tests look
-    ::setenv("OVL_DESKTOP", ("quill-process-" + std::to_string(::getpid())).c_str(), 1);
-    std::vector<std::string> argv{root.consoleFolder() + "/ovl4_quill"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    m_console = std::make_unique<testsupport::BackgroundProcess>(argv, consoleLog(), root.consoleFolder());
-  }
-
-  // Asks the console to end with SIGTERM, as run.sh and a shutdown do; true when it has ended.
-  bool endConsole() {
-    ::kill(m_console->pid(), SIGTERM);
-    return waitFor([&] { return !m_console->running(); }, 20s);
-  }
-
-  // Processes whose working folder is the web server's folder of this tree (lighttpd, CGI).
-  std::vector<int> treeProcesses() const {
-    std::vector<int> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (fs::read_symlink(entry.path() / "cwd", error) == webServerFolder()) found.push_back(std::stoi(name));
-    }
-    return found;
-  }
-
-  testsupport::TempWebRoot root;
-  std::unique_ptr<testsupport::BackgroundProcess> m_console;
-};
 
 PageReply step(Browser& browser, const std::string& target, const std::string& form = std::string()) {
   testsupport::HttpResult reply = form.empty() ? browser.get(target) : browser.postForm(target, form);
@@ -203,32 +124,6 @@ TEST_F(ConsoleProcess, KeepsItsFilesInAPrivateRunFolderThatGoesWithIt) {
   ASSERT_TRUE(waitFor([&] { return catchesSigterm(m_console->pid()); }, 20s));
   ASSERT_TRUE(endConsole()) << "the console did not end on SIGTERM";
   EXPECT_FALSE(fs::exists(folders[0])) << "the run folder outlived the console";
-}
-
-// A UDP socket bound to 0.0.0.0:port; invalid when the port is taken.
-platform::UniqueFd bindUdp(int port) {
-  platform::UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return platform::UniqueFd();
-  return socket;
-}
-
-// Sends "AutoSrv" to 127.0.0.1:1611 and returns the reply (empty after 500 ms without one).
-std::string askResponder() {
-  platform::UniqueFd socket = bindUdp(0);
-  sockaddr_in responder{};
-  responder.sin_family = AF_INET;
-  responder.sin_port = htons(1611);
-  responder.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::sendto(socket.get(), "AutoSrv", 7, 0, reinterpret_cast<sockaddr*>(&responder), sizeof responder);
-  pollfd wait{socket.get(), POLLIN, 0};
-  if (::poll(&wait, 1, 500) != 1) return {};
-  char reply[256];
-  const ssize_t size = ::recv(socket.get(), reply, sizeof reply, 0);
-  return size > 0 ? std::string(reply, static_cast<size_t>(size)) : std::string();
 }
 
 TEST_F(ConsoleProcess, ResponderStartedFromTheCommandLineLeavesItsPortFreeWhenTheConsoleEnds) {

@@ -1,16 +1,20 @@
 // Fetches the site configuration like the console's switch-on and writes the two files it writes.
 #include "tools/demo-setup/site_setup.h"
 
-#include "common/envelope.h"
 #include "common/file.h"
-#include "common/site_server.h"
 #include "common/keys.h"
+#include "common/site_server.h"
 #include "console/core/server_config.h"
+#include "console/core/site_identity.h"
 
 #include <boost/json.hpp>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace demosetup {
 namespace {
@@ -26,8 +30,8 @@ bool writeText(const fs::path& path, const std::string& text, std::string& error
   return false;
 }
 
-// The four lines of the site configuration from the server's ident reply; empty when unusable.
-std::string fetchSiteLines(const std::string& server, std::string& error) {
+// The site values of the server's ident reply; none when it is unusable.
+std::optional<console::SiteIdentity> fetchSite(const std::string& server, std::string& error) {
   if (std::optional<json::value> value = common::requestIdent(server); value && value->is_object()) {
     const json::object& site = value->as_object();
     const auto text = [&site](const char* name) -> const json::string* {
@@ -36,13 +40,13 @@ std::string fetchSiteLines(const std::string& server, std::string& error) {
     };
     if (!text("nama_tuk") || !text("tuk_key") || !text("cli_platform")) {
       error = "the site exam server's ident reply lacks nama_tuk, tuk_key or cli_platform";
-      return std::string();
+      return std::nullopt;
     }
-    return "tuk=" + std::string(*text("nama_tuk")) + "\r\nkey=" + std::string(*text("tuk_key")) + "\r\nsrv=" +
-           server + "\r\nplatform=" + std::string(*text("cli_platform")) + "\r\n";
+    return console::SiteIdentity{std::string(*text("nama_tuk")), std::string(*text("tuk_key")), server,
+                                 std::string(*text("cli_platform"))};
   }
   error = "no usable ident reply from the site exam server at " + server;
-  return std::string();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -54,20 +58,22 @@ bool prepareTree(const SetupOptions& options, std::string& error) {
     fs::create_directories(webRoot / folder, fsError);
   }
 
-  const std::string server = options.server;
-  const std::string lines = fetchSiteLines(server, error);
-  if (lines.empty()) return false;
+  const std::optional<console::SiteIdentity> site = fetchSite(options.server, error);
+  if (!site) return false;
 
-  std::string sealed;
-  if (!common::getStrTranscode(lines, common::loadEnvelopeKeys(webRoot.string()).identCacheKey, true, sealed)) {
-    error = "cannot seal the site configuration";
+  // Both texts are made (and their values checked) before either file is written.
+  std::string identCache;
+  std::string serverConfig;
+  try {
+    identCache = console::identCacheContent(*site, common::loadEnvelopeKeys(webRoot.string()).identCacheKey);
+    const std::vector<std::pair<std::string, std::string>> entries = {{"server.bind", "\"" + options.bind + "\""}};
+    serverConfig = console::buildServerConfig(options.consoleFolder + "/", options.port, entries);
+  } catch (const std::exception& refused) {
+    error = refused.what();
     return false;
   }
-  if (!writeText(webRoot / "tmp/jtsignal/ident.cache", sealed + "\r\n", error)) return false;
-
-  const std::vector<std::pair<std::string, std::string>> entries = {{"server.bind", "\"" + options.bind + "\""}};
-  return writeText(webRoot / "tmp/jtsignal/srv.conf",
-                   console::buildServerConfig(options.consoleFolder + "/", options.port, entries), error);
+  return writeText(webRoot / "tmp/jtsignal/ident.cache", identCache, error) &&
+         writeText(webRoot / "tmp/jtsignal/srv.conf", serverConfig, error);
 }
 
 }  // namespace demosetup

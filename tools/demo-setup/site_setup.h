@@ -14,7 +14,8 @@ struct SetupOptions {
 };
 
 // Asks the server for the site configuration (request C1, up to 3 tries) and writes
-// jtweb/tmp/jtsignal/ident.cache and srv.conf. False with `error` set when that fails.
+// jtweb/tmp/jtsignal/ident.cache and srv.conf. False with `error` set when that fails, or when a
+// value may not go into its file (then neither file is written).
 bool prepareTree(const SetupOptions& options, std::string& error);
 
 }  // namespace demosetup

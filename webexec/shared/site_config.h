@@ -21,7 +21,8 @@ struct SiteConfig {
 std::string identCachePath(const std::string& webRoot);
 
 // The site configuration in the file; none only when the file does not exist. A file that is
-// empty or does not open with the key gives an empty configuration.
+// empty, does not open with the key, or names an entry twice (names compared without regard to
+// case) gives an empty configuration.
 std::optional<SiteConfig> loadSiteConfig(const std::string& webRoot, const std::string& identCacheKey);
 
 // Splits a text into lines at CR LF, LF or CR; a final line break adds no empty line.

@@ -156,6 +156,36 @@ TEST(HttpdSettings, SrvConfGetsExactlyTheSavedLinesAfterTheFixedOnes) {
   EXPECT_EQ(text, fixed + "server.max-connections = 1024\r\nserver.tag = \"Ovela\"\r\n");
 }
 
+// The settings file's writer with hostile values: each is refused and the file stays byte for
+// byte; a long value is written and read back whole.
+TEST(HttpdSettings, ControlCharactersInAValueWriteNothing) {
+  const QString hostile[] = {
+      QStringLiteral("\"x\r\""),
+      QStringLiteral("\"x\"\nserver.port = 81"),
+      QStringLiteral("\"x\"\r\nserver.port = 81"),
+      QString::fromUtf8("\"x\0\"", 4),
+      QStringLiteral("\"x\x01\""),
+      QStringLiteral("\"x\x1f\""),
+      QStringLiteral("\"x\x7f\""),
+      QStringLiteral("\"x\u0085server.port = 81\""),
+      QStringLiteral("\"x\u2028server.port = 81\""),
+      QStringLiteral("\"x\u2029\""),
+  };
+  Folder folder;
+  const QByteArray before = "[x]\ny=2\n[httpd]\na=1\n";
+  for (const QString& value : hostile) {
+    SCOPED_TRACE(value.toStdString());
+    writeAll(folder.conf, before);
+    EXPECT_FALSE(httpdEntryProblem("server.tag", value).isEmpty());
+    EXPECT_FALSE(saveHttpdSettings(folder.conf, {{"ok", "1"}, {"server.tag", value}}));
+    EXPECT_EQ(readAll(folder.conf), before);
+  }
+  const QString tabs = QStringLiteral("(\t\"a\",\t\"b\"\t)");
+  const QString longValue = '"' + QString(1 << 20, 'x') + '"';
+  ASSERT_TRUE(saveHttpdSettings(folder.conf, {{"server.tag", longValue}, {"server.modules", tabs}}));
+  EXPECT_EQ(loadHttpdSettings(folder.conf), (HttpdEntries{{"server.tag", longValue}, {"server.modules", tabs}}));
+}
+
 TEST(HttpdSettings, TheSettingsFileIsBesideTheProgram) {
   EXPECT_EQ(httpdSettingsPath("/opt/site/ovl4_quill"), "/opt/site/ovl4_quill.conf");
   EXPECT_EQ(httpdSettingsPath("/opt/site/ovl4_quill.exe"), "/opt/site/ovl4_quill.conf");

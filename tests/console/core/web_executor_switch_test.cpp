@@ -6,13 +6,17 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <csignal>
+#include <iostream>
 #include <set>
 
 #include "common/encode.h"
+#include "common/line_value.h"
 #include "console/core/web_executor_switch.h"
 #include "tests/console/core/jtw_fixture.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/support/files.h"
 
@@ -55,9 +59,14 @@ class WebExecutorSwitch : public JtwTest {
   void useDummyServer() { writeScript("jtweb/win32/lighttpd-jtweb.exe", "exit 0\n"); }
   void writeSettings(const std::string& text) { testsupport::writeFile(path("ovl4_quill.conf"), text); }
 
+  // Changes the box as the operator does and waits until its switch is over (switching on goes
+  // on after the handler returns, until the fetch has ended).
   void check(bool checked) {
     p80().checked = checked;
     console::cbxP80Change(m_box, *m_jtw, m_kmod, m_prompter);
+    console::testing::pumpEventsUntil([this] { return p80().enabled; }, 30000);
+    ASSERT_TRUE(p80().enabled) << "the switch did not end";
+    ASSERT_FALSE(m_jtw->identRunning());
   }
   std::string identCache() const { return testsupport::readFile(path("jtweb/tmp/jtsignal/ident.cache")); }
   std::string serverConfig() const { return testsupport::readFile(path("jtweb/tmp/jtsignal/srv.conf")); }
@@ -244,6 +253,108 @@ TEST_F(WebExecutorSwitch, AnUnreadableSettingsFileEndsTheFetchWithoutStartingThe
   EXPECT_TRUE(logged("Quill doIdent Exception: settings file"));
   EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
   EXPECT_FALSE(p80().checked);
+}
+
+// Values from the site exam server that would start a line of their own in ident.cache: the site
+// key and platform are refused in a box that names them, the site name is cleaned.
+TEST_F(WebExecutorSwitch, HostileSiteValuesAreRefusedInABoxOrTheNameCleaned) {
+  const std::string hostile[] = {"x\r",   "x\nsrv=10.6.6.6:1", "x\r\nsrv=10.6.6.6:1", std::string("x\0y", 3),
+                                 "x\x01", "x\x7F",             "x\u0085y",            "x\u2028srv=10.6.6.6:1"};
+  const char* const members[] = {"nama_tuk", "tuk_key", "cli_platform"};
+  useDummyServer();
+  for (const char* member : members) {
+    for (const std::string& value : hostile) {
+      SCOPED_TRACE(std::string(member) + " = " + common::printable(value));
+      json::object site{{"nama_tuk", "TUK R3"}, {"tuk_key", "k"}, {"cli_platform", "web"}};
+      site[member] = value;
+      ASSERT_EQ(testsupport::httpRequest(s_sim->port(), "POST", "/_sim/reset").status, 200);
+      fault("mod=ident&kind=word&count=0&word=" + common::getSafeURI(json::serialize(site)));
+      m_prompter.asked.clear();
+      const qint64 serverBefore = m_jtw->startedServerPid();
+      check(true);
+      EXPECT_EQ(requests("C1").size(), 1u);
+      if (std::string(member) == "nama_tuk") {
+        // Shown in the page title only: cleaned, and the real server stays the only srv.
+        EXPECT_TRUE(m_prompter.asked.empty());
+        std::string lines;
+        const std::string cache = identCache();
+        ASSERT_TRUE(common::getStrTranscode(cache.substr(0, cache.size() - 2), keys().identCacheKey, false, lines));
+        EXPECT_EQ(lines.substr(lines.find("\r\n")), "\r\nkey=k\r\nsrv=127.0.0.1:" + std::to_string(s_sim->port()) +
+                                                        "\r\nplatform=web\r\n");
+        EXPECT_EQ(lines.rfind("tuk=x ", 0), 0u) << lines;
+        m_prompter.answerNext(console::PromptAnswer::Yes);
+        check(false);
+        continue;
+      }
+      ASSERT_EQ(m_prompter.asked.size(), 1u);
+      EXPECT_EQ(m_prompter.asked[0].caption, "Error");
+      EXPECT_EQ(m_prompter.asked[0].text, QString("Pelaksana Web tidak diaktifkan: nilai %1 untuk ident.cache memuat "
+                                                  "baris baru atau karakter kontrol.")
+                                              .arg(member));
+      EXPECT_FALSE(p80().checked);
+      EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
+      EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
+      EXPECT_EQ(m_jtw->startedServerPid(), serverBefore) << "lighttpd was started";
+    }
+  }
+  // A key far longer than any site issues is refused as well.
+  ASSERT_EQ(testsupport::httpRequest(s_sim->port(), "POST", "/_sim/reset").status, 200);
+  const json::object longKey{{"nama_tuk", "T"}, {"tuk_key", std::string(5000, 'k')}, {"cli_platform", "web"}};
+  fault("mod=ident&kind=word&count=0&word=" + common::getSafeURI(json::serialize(longKey)));
+  m_prompter.asked.clear();
+  check(true);
+  ASSERT_EQ(m_prompter.asked.size(), 1u);
+  EXPECT_EQ(m_prompter.asked[0].text, "Pelaksana Web tidak diaktifkan: nilai tuk_key untuk ident.cache terlalu panjang.");
+  EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
+}
+
+// A listening socket nobody accepts on: the kernel takes the connection, nobody ever answers.
+class SilentListener {
+ public:
+  SilentListener() { m_server.listen(QHostAddress::LocalHost); }
+  int port() const { return m_server.serverPort(); }
+
+ private:
+  QTcpServer m_server;  // never asked for its pending connections
+};
+
+TEST_F(WebExecutorSwitch, AFetchThatHangsKeepsTheBoxDisabledAndTheCloseAbortsIt) {
+  SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  m_kmod.state().serverPort = QString::number(silent.port());
+  useDummyServer();
+  p80().checked = true;
+  QElapsedTimer clock;
+  clock.start();
+  console::cbxP80Change(m_box, *m_jtw, m_kmod, m_prompter);
+  EXPECT_LT(clock.elapsed(), 1000) << "the handler waited for the fetch";
+  EXPECT_TRUE(m_jtw->identRunning());
+  EXPECT_FALSE(p80().enabled) << "the box shows the switch at work";
+  EXPECT_TRUE(p80().checked);
+
+  // The event loop runs while the fetch hangs, and the disabled box guards against a second switch.
+  bool timerRan = false;
+  QTimer::singleShot(50, [&timerRan] { timerRan = true; });
+  console::testing::pumpEventsUntil([&timerRan] { return timerRan; }, 2000);
+  EXPECT_TRUE(timerRan);
+  console::cbxP80Change(m_box, *m_jtw, m_kmod, m_prompter);
+  EXPECT_FALSE(p80().enabled);
+  EXPECT_TRUE(m_jtw->identRunning());
+
+  clock.restart();
+  m_jtw->abortIdent();
+  std::cout << "[figures] fetch aborted and its thread joined in " << clock.elapsed() << " ms\n";
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_FALSE(m_jtw->identRunning());
+  EXPECT_TRUE(m_prompter.asked.empty()) << m_prompter.asked[0].text.toStdString();
+  EXPECT_FALSE(p80().checked);
+  EXPECT_TRUE(p80().enabled);
+  EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
+  EXPECT_FALSE(QFileInfo::exists(m_jtw->serverConfigPath()));
+  // Nothing of the abandoned fetch arrives later.
+  console::testing::pumpEvents(100);
+  EXPECT_FALSE(QFileInfo::exists(m_jtw->identCachePath()));
+  EXPECT_TRUE(m_prompter.asked.empty());
 }
 
 }  // namespace

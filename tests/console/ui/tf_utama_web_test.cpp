@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/ui/tf_utama.h"
+#include "tests/console/support/event_pump.h"
 #include "tests/console/ui/recording_window.h"
 #include "tests/support/desktop.h"
 #include "tests/support/files.h"
@@ -95,6 +97,43 @@ TEST_F(WindowWebExecutor, CloseOnASignalAsksNobodyAndSwitchesTheWebExecutorOff) 
   ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
   EXPECT_EQ(calls.readAll(),
             "/fi imagename eq lighttpd-jtweb.exe\n/fi imagename eq lighttpd-jtweb.exe /f\n");
+}
+
+// Closing while the switch waits for a site exam server that never answers: no question (nothing
+// runs yet), the fetch ends at once, and nothing is written or started.
+TEST_F(WindowWebExecutor, ClosingDuringAHungFetchAsksNothingAndAbandonsTheSwitch) {
+  QTcpServer silent;  // takes the connection, never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto window = makeWindow();
+  window->state().serverIP = "127.0.0.1";
+  window->state().serverPort = QString::number(silent.serverPort());
+  {
+    QTcpServer probe;  // a port that is free now, for the port test
+    ASSERT_TRUE(probe.listen(QHostAddress::Any));
+    window->state().webExecutor.port = probe.serverPort();
+  }
+  auto* cbxP80 = window->findChild<QCheckBox*>("cbxP80");
+
+  cbxP80->setChecked(true);
+  ASSERT_TRUE(window->KMod->jtwMod->identRunning());
+  EXPECT_FALSE(cbxP80->isEnabled()) << "the box shows that the switch is at work";
+  EXPECT_TRUE(cbxP80->isChecked());
+  console::testing::pumpEventsUntil([&silent] { return silent.hasPendingConnections(); }, 5000);
+  ASSERT_TRUE(silent.hasPendingConnections()) << "the fetch did not reach the server";
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(window->close());
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(m_prompter.asked.empty()) << m_prompter.asked[0].text.toStdString();
+  EXPECT_FALSE(window->KMod->jtwMod->identRunning());
+  EXPECT_FALSE(cbxP80->isChecked());
+  EXPECT_TRUE(cbxP80->isEnabled());
+  console::testing::pumpEvents(100);
+  EXPECT_FALSE(QFile::exists(path("jtweb/tmp/jtsignal/ident.cache")));
+  EXPECT_FALSE(QFile::exists(path("jtweb/tmp/jtsignal/srv.conf")));
+  EXPECT_FALSE(QFile::exists(path("taskkill.log"))) << "nothing was running to be stopped";
 }
 
 }  // namespace
