@@ -190,12 +190,16 @@ else
   start=$(now_ms)
   ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & pids+=($!)
 fi
-sleep 0.3
+# The DHCP program, found by its name (on a busy machine it may take a while to start).
 dhcp_pid=
-for pid in $(ip netns pids "$srv"); do
-  argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
-  # It runs under its own name, so ending it by that name ends the service.
-  [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+for _ in $(seq 100); do
+  for pid in $(ip netns pids "$srv"); do
+    argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
+    # It runs under its own name, so ending it by that name ends the service.
+    [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+  done
+  [ -z "$dhcp_pid" ] || break
+  sleep 0.1
 done
 [ -n "$dhcp_pid" ] || { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err")"; exit 1; }
 
@@ -203,7 +207,7 @@ fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"
 
 # dnsmasq (in ovl_dhcp.exe's process) gave up root for nobody once its socket and lease file were open.
 uid=
-for _ in $(seq 20); do
+for _ in $(seq 100); do
   uid=$(awk '/^Uid:/ { print $2 }' /proc/$dhcp_pid/status 2>/dev/null)
   [ "$uid" = 65534 ] && break
   sleep 0.1
