@@ -21,8 +21,14 @@
 #                                      unattended, and nothing of nobody's is written or followed.
 # In every mode dnsmasq must run as nobody; with udhcpc its lease file must hold the client's
 # lease. OVL_NETBOOT_KEEP=1 keeps the work folder for a look afterwards.
+# The qemu client runs under OVL_NETBOOT_ACCEL: auto (the default: KVM where /dev/kvm is
+# writable, then the same boot once more under TCG when the KVM guest ends, shows nothing within
+# OVL_NETBOOT_KVM_QUIET_MS or no marker within OVL_NETBOOT_KVM_WAIT_MS, as a nested KVM that
+# cannot run the guest does), kvm (KVM only) or tcg. OVL_NETBOOT_FAKE_BROKEN_KVM=exit|reset|
+# silent|stuck has such a KVM stand in for KVM (broken_kvm_qemu.sh), even without /dev/kvm.
 # Exits 77 (skip) where it cannot run, with the reason.
-# Prints the figures: time to the first lease, time to the marker, granted and refused requests.
+# Prints the figures: time to the first lease, time to the marker and the accelerator that booted
+# the client (tcg, kvm, or kvm→tcg), granted and refused requests.
 set -euo pipefail
 mode=$1 stage=$2 listener=$3 driver=${4:-direct} plant=${5:-} sitesim=${6:-}
 
@@ -32,7 +38,18 @@ for tool in ip dnsmasq; do command -v "$tool" >/dev/null || [ -x "/usr/sbin/$too
 case $mode in
   udhcpc) command -v busybox >/dev/null || skip "busybox (udhcpc) is not installed"
           command -v tftp >/dev/null || skip "tftp (tftp-hpa) is not installed" ;;
-  qemu) command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86 is not installed"
+  qemu) accel_choice=${OVL_NETBOOT_ACCEL:-auto} fake_broken_kvm=${OVL_NETBOOT_FAKE_BROKEN_KVM:-}
+        case $accel_choice in auto|kvm|tcg) ;; *) echo "OVL_NETBOOT_ACCEL is auto, kvm or tcg, not $accel_choice"; exit 2 ;; esac
+        case $fake_broken_kvm in ''|exit|reset|silent|stuck) ;; *) echo "unknown OVL_NETBOOT_FAKE_BROKEN_KVM $fake_broken_kvm"; exit 2 ;; esac
+        first_accel=$accel_choice
+        if [ "$accel_choice" = auto ]; then
+          first_accel=tcg
+          if [ -w /dev/kvm ] || [ -n "$fake_broken_kvm" ]; then first_accel=kvm; fi
+        fi
+        wait_ms=${OVL_NETBOOT_WAIT_MS:-120000}
+        kvm_wait_ms=${OVL_NETBOOT_KVM_WAIT_MS:-45000} kvm_quiet_ms=${OVL_NETBOOT_KVM_QUIET_MS:-10000}
+        here=$(cd "$(dirname "$0")" && pwd)
+        command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86 is not installed"
         [ -f /usr/lib/PXELINUX/pxelinux.0 ] || skip "pxelinux is not installed"
         [ -f /usr/lib/syslinux/modules/bios/ldlinux.c32 ] || skip "syslinux-common is not installed" ;;
   *) echo "unknown mode $mode"; exit 2 ;;
@@ -41,9 +58,18 @@ esac
 [ -z "$plant" ] || getent passwd nobody >/dev/null || skip "there is no account nobody to plant files with"
 [ -z "$sitesim" ] || command -v curl >/dev/null || skip "curl is not installed"
 
-id=$$
-srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
+# taskkill ends programs by name anywhere on the machine: in a PID namespace of its own (with
+# its own /proc) this run sees, and ends, only its own ovl_dhcp.exe, not another run's.
+if [ -z "${OVL_NETBOOT_PID_NS:-}" ] && OVL_NETBOOT_PID_NS=1 unshare --pid --fork --mount-proc true 2>/dev/null; then
+  OVL_NETBOOT_PID_NS=1 exec unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+fi
+
+# The run's names end in its work folder's unique suffix (short enough for an interface name),
+# not in a process number, which repeats (in its PID namespace every run is process 1) and may
+# meet the names a run killed before its cleanup left behind.
 work=$(mktemp -d /tmp/ovl-netboot-XXXXXX)
+id=${work##*-}
+srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
@@ -55,7 +81,10 @@ cleanup() {
   [ -n "${OVL_NETBOOT_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-ip netns add "$srv" 2>/dev/null || skip "network namespaces are not permitted here (ip netns add failed)"
+if ! ip netns add "$srv" 2>"$work/netns.err"; then
+  [ ! -e "/run/netns/$srv" ] || { echo "FAIL: namespace $srv exists already"; exit 1; }
+  skip "network namespaces are not permitted here: $(cat "$work/netns.err")"
+fi
 ip -n "$srv" link set lo up
 
 # The test network: the server at .1 of a /24 that exists only inside these namespaces.
@@ -171,19 +200,23 @@ if [ "$driver" = console ]; then
   start=$(now_ms)
   echo "console: network boot on after $((start - launched)) ms from its launch"
 else
-  handle=$((7000000 + id))
+  handle=7000001  # the listener's window is seen inside the server's namespace only
   ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
   sleep 0.2
   ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
   start=$(now_ms)
   ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & pids+=($!)
 fi
-sleep 0.3
+# The DHCP program, found by its name (on a busy machine it may take a while to start).
 dhcp_pid=
-for pid in $(ip netns pids "$srv"); do
-  argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
-  # It runs under its own name, so ending it by that name ends the service.
-  [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+for _ in $(seq 100); do
+  for pid in $(ip netns pids "$srv"); do
+    argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
+    # It runs under its own name, so ending it by that name ends the service.
+    [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+  done
+  [ -z "$dhcp_pid" ] || break
+  sleep 0.1
 done
 [ -n "$dhcp_pid" ] || { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err")"; exit 1; }
 
@@ -191,7 +224,7 @@ fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"
 
 # dnsmasq (in ovl_dhcp.exe's process) gave up root for nobody once its socket and lease file were open.
 uid=
-for _ in $(seq 20); do
+for _ in $(seq 100); do
   uid=$(awk '/^Uid:/ { print $2 }' /proc/$dhcp_pid/status 2>/dev/null)
   [ "$uid" = 65534 ] && break
   sleep 0.1
@@ -232,7 +265,7 @@ echo "ip=\$ip siaddr=\$siaddr boot_file=\$boot_file tftp=\$tftp subnet=\$subnet"
 SCRIPT
   chmod +x "$work/lease.sh"
   ip netns exec "$cli" busybox udhcpc -i ovl-c-$id -f -q -n -t 10 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
-    fail "udhcpc got no lease"
+    fail "udhcpc got no lease$(kill -0 "$dhcp_pid" 2>/dev/null || echo "; ovl_dhcp.exe (dnsmasq) has ended")"
   lease_ms=$(( $(now_ms) - start ))
   read -r lease <"$work/lease"
   echo "lease: $lease"
@@ -271,19 +304,60 @@ SCRIPT
   exit 0
 fi
 
-# qemu: stop it as soon as the marker shows on its serial line.
-accel=tcg; [ -w /dev/kvm ] && accel=kvm
-ip netns exec "$srv" qemu-system-x86_64 -accel $accel -m 256 -display none -no-reboot -boot n \
-  -netdev tap,id=n0,ifname=ovl-t-$id,script=no,downscript=no -device e1000,netdev=n0 \
-  -serial file:"$work/serial" -monitor none >"$work/qemu.log" 2>&1 & qemu=$!; pids+=($qemu)
-deadline=$((start + ${OVL_NETBOOT_WAIT_MS:-120000}))
-while ! grep -qaF -- "$marker" "$work/serial" 2>/dev/null; do
-  kill -0 $qemu 2>/dev/null || fail "qemu ended: $(cat "$work/qemu.log")"
-  [ "$(now_ms)" -lt $deadline ] || fail "no marker within ${OVL_NETBOOT_WAIT_MS:-120000} ms; serial: $(tail -c 500 "$work/serial" 2>/dev/null)"
-  sleep 0.1
-done
-marker_ms=$(( $(now_ms) - start ))
-kill -9 $qemu
+# qemu: the client boots from the tap device until the marker shows on its serial line (COM1,
+# where pxelinux writes). The firmware (SeaBIOS, then iPXE) shows its screen on COM2, so that a
+# guest that runs says so within a second, without doubling pxelinux's own lines on COM1.
+printf '\xf8\x02' >"$work/sercon-port"  # 0x2f8, COM2
+# What qemu said, less its note on the firmware setting's name.
+qemu_said() { grep -v 'should be prefixed with "opt/"' "$work/qemu-$1.log" | paste -sd ' '; }
+# The last line of text on a console file, without its terminal control sequences.
+last_line() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1bc//g' "$1" 2>/dev/null | tr '\r\b' '\n\n' | grep -a '[[:alnum:]]' | tail -n 1; }
+# Boots the client once under accelerator $1 and waits for the marker: gives up when qemu ends,
+# after $2 ms, or after $3 ms with nothing on the firmware's console (0: no such bound). Sets
+# marker_ms, or why it gave up.
+boot_client() {
+  local accel=$1 bound_ms=$2 quiet_ms=$3 program=qemu-system-x86_64 qemu launched waited
+  [ "$accel" = kvm ] && [ -n "$fake_broken_kvm" ] && program=$here/broken_kvm_qemu.sh
+  local serial=$work/serial-$accel firmware=$work/firmware-$accel
+  launched=$(now_ms)
+  ip netns exec "$srv" "$program" -accel "$accel" -m 256 -display none -no-reboot -boot n \
+    -netdev tap,id=n0,ifname=ovl-t-$id,script=no,downscript=no -device e1000,netdev=n0 \
+    -serial file:"$serial" -serial file:"$firmware" -fw_cfg name=etc/sercon-port,file="$work/sercon-port" \
+    -monitor none >"$work/qemu-$accel.log" 2>&1 &
+  qemu=$!; pids+=("$qemu")
+  while ! grep -qaF -- "$marker" "$serial" 2>/dev/null; do
+    waited=$(( $(now_ms) - launched ))
+    if ! kill -0 $qemu 2>/dev/null; then why="qemu ended after $waited ms: $(qemu_said "$accel")"
+    elif [ "$waited" -ge "$bound_ms" ]; then why="no marker within $bound_ms ms"
+    elif [ "$quiet_ms" -gt 0 ] && [ "$waited" -ge "$quiet_ms" ] && [ ! -s "$firmware" ]; then
+      why="nothing on the firmware's console within $quiet_ms ms"
+    else sleep 0.1; continue; fi
+    kill -9 $qemu 2>/dev/null || true
+    wait $qemu 2>/dev/null || true
+    [ ! -s "$firmware" ] || why="$why; the firmware's last line: $(last_line "$firmware")"
+    [ ! -s "$serial" ] || why="$why; serial: $(tail -c 300 "$serial" | tr -d '\0')"
+    return 1
+  done
+  marker_ms=$(( $(now_ms) - launched ))
+  kill -9 $qemu 2>/dev/null || true
+  wait $qemu 2>/dev/null || true
+}
+if [ "$first_accel" = tcg ]; then
+  boot_client tcg "$wait_ms" 0 || fail "under tcg: $why"
+  accel=tcg
+elif [ "$accel_choice" = kvm ]; then
+  boot_client kvm "$wait_ms" "$kvm_quiet_ms" || fail "under kvm: $why"
+  accel=kvm
+elif boot_client kvm "$kvm_wait_ms" "$kvm_quiet_ms"; then
+  accel=kvm
+else
+  # KVM is there but cannot run this guest (a nested KVM may not): the same boot under TCG, whose
+  # failure fails the test.
+  echo "kvm did not boot the client: $why"
+  echo "booting it once more under tcg"
+  boot_client tcg "$wait_ms" 0 || fail "under tcg, after kvm did not boot the client: $why"
+  accel=kvm→tcg
+fi
 sleep 0.2
 last=$(tail -n 1 "$work/counts")
 case $last in granted=[1-9]*) ;; *) fail "no granted request counted: $last" ;; esac
