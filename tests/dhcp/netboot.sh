@@ -200,9 +200,16 @@ find_dhcp() {
   done
   return 1
 }
-wait_until 30 find_dhcp || { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err")"; exit 1; }
+wait_until 30 find_dhcp ||
+  { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err" "$work/console.log" 2>/dev/null)"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1; }
+# A DHCP server that ended under the test was most likely ended by name from outside (another
+# run's taskkill /IM ovl_dhcp.exe ends every program of that name on the machine).
+fail() {
+  echo "FAIL: $*"
+  ended "$dhcp_pid" && echo "ovl_dhcp.exe (dnsmasq, process $dhcp_pid) is no longer running"
+  echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1
+}
 
 # dnsmasq (in ovl_dhcp.exe's process) gave up root for nobody once its socket and lease file were open.
 uid=
