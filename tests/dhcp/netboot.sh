@@ -41,9 +41,18 @@ esac
 [ -z "$plant" ] || getent passwd nobody >/dev/null || skip "there is no account nobody to plant files with"
 [ -z "$sitesim" ] || command -v curl >/dev/null || skip "curl is not installed"
 
-id=$$
-srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
+# taskkill ends programs by name anywhere on the machine: in a PID namespace of its own (with
+# its own /proc) this run sees, and ends, only its own ovl_dhcp.exe, not another run's.
+if [ -z "${OVL_NETBOOT_PID_NS:-}" ] && OVL_NETBOOT_PID_NS=1 unshare --pid --fork --mount-proc true 2>/dev/null; then
+  OVL_NETBOOT_PID_NS=1 exec unshare --pid --fork --kill-child --mount-proc "$0" "$@"
+fi
+
+# The run's names end in its work folder's unique suffix (short enough for an interface name),
+# not in a process number, which repeats (in its PID namespace every run is process 1) and may
+# meet the names a run killed before its cleanup left behind.
 work=$(mktemp -d /tmp/ovl-netboot-XXXXXX)
+id=${work##*-}
+srv=ovl-nb-srv-$id cli=ovl-nb-cli-$id
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
@@ -55,7 +64,10 @@ cleanup() {
   [ -n "${OVL_NETBOOT_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-ip netns add "$srv" 2>/dev/null || skip "network namespaces are not permitted here (ip netns add failed)"
+if ! ip netns add "$srv" 2>"$work/netns.err"; then
+  [ ! -e "/run/netns/$srv" ] || { echo "FAIL: namespace $srv exists already"; exit 1; }
+  skip "network namespaces are not permitted here: $(cat "$work/netns.err")"
+fi
 ip -n "$srv" link set lo up
 
 # The test network: the server at .1 of a /24 that exists only inside these namespaces.
@@ -184,7 +196,7 @@ if [ "$driver" = console ]; then
   start=$(now_ms)
   echo "console: network boot on after $((start - launched)) ms from its launch"
 else
-  handle=$((7000000 + id))
+  handle=7000001  # the listener's window is seen inside the server's namespace only
   ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
   wait_until 30 window_open "0/$handle" || { echo "FAIL: the listener did not open its window: $(cat "$work/counts")"; exit 1; }
   ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
