@@ -174,13 +174,28 @@ if [ -n "$plant" ]; then
 fi
 
 now_ms() { date +%s%3N; }
+# Runs a check again and again until it holds, for at most $1 seconds: a loaded machine is slow,
+# and a wait ends as soon as its condition holds.
+wait_until() {
+  local limit_ms=$(($1 * 1000)) began
+  began=$(now_ms)
+  shift
+  until "$@"; do
+    [ $(($(now_ms) - began)) -lt $limit_ms ] || return 1
+    sleep 0.05
+  done
+}
+# A window (the listener's, the viewer's) receives once its socket is listening in the server's namespace.
+window_open() { ip netns exec "$srv" grep -qF "@ovl-winmsg/$1" /proc/net/unix; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 touch "$work/dhcp.err"
 if [ "$driver" = console ]; then
   # The console's debug lines "Quill PXE OK=.. Err=.. Ping=.." become the listener's count lines.
   export OVL_DESKTOP=ovl-nb-$id
   ip netns exec "$srv" "$listener" | sed -un 's/^.*Quill PXE OK=\(.*\) Err=\(.*\) Ping=\(.*\)$/granted=\1 refused=\2 last=\3/p' \
     >"$work/counts" & pids+=($!)
-  sleep 0.2
+  # The console drops debug lines while no viewer is there, its first count line among them.
+  wait_until 30 window_open "ovl-nb-$id/" || { echo "FAIL: the debug viewer did not open its window"; exit 1; }
   web=()
   if [ -n "$sitesim" ]; then
     # The site exam server simulator inside the server's namespace; the web executor on port 8080.
@@ -193,43 +208,42 @@ if [ "$driver" = console ]; then
   console_pid=$!; pids+=($console_pid)
   launched=$(now_ms)
   # The first line comes when btnPXEClick has started both servers (labels reset to "---").
-  until [ -s "$work/counts" ]; do
-    [ $(( $(now_ms) - launched )) -lt 20000 ] || { echo "FAIL: the console started no network boot: $(cat "$work/console.log")"; exit 1; }
-    sleep 0.02
-  done
+  wait_until 60 test -s "$work/counts" ||
+    { echo "FAIL: the console started no network boot: $(cat "$work/console.log")"; exit 1; }
   start=$(now_ms)
   echo "console: network boot on after $((start - launched)) ms from its launch"
 else
   handle=7000001  # the listener's window is seen inside the server's namespace only
   ip netns exec "$srv" "$listener" $handle >"$work/counts" 2>&1 & pids+=($!)
-  sleep 0.2
+  wait_until 30 window_open "0/$handle" || { echo "FAIL: the listener did not open its window: $(cat "$work/counts")"; exit 1; }
   ip netns exec "$srv" "$work/console/ovl_tftpd.exe" $handle & pids+=($!)
   start=$(now_ms)
   ip netns exec "$srv" "$work/temp/ovl_dhcp.exe" -v 2>"$work/dhcp.err" & pids+=($!)
 fi
-# The DHCP program, found by its name (on a busy machine it may take a while to start).
 dhcp_pid=
-for _ in $(seq 100); do
+find_dhcp() {
   for pid in $(ip netns pids "$srv"); do
     argv0=$(tr '\0' '\n' </proc/$pid/cmdline 2>/dev/null | head -n 1) || continue
     # It runs under its own name, so ending it by that name ends the service.
-    [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid
+    [ "$(basename "$argv0")" = ovl_dhcp.exe ] && dhcp_pid=$pid && return 0
   done
-  [ -z "$dhcp_pid" ] || break
-  sleep 0.1
-done
-[ -n "$dhcp_pid" ] || { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err")"; exit 1; }
+  return 1
+}
+wait_until 30 find_dhcp ||
+  { echo "FAIL: ovl_dhcp.exe is not running: $(cat "$work/dhcp.err" "$work/console.log" 2>/dev/null)"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1; }
+# A DHCP server that ended under the test was most likely ended by name from outside (another
+# run's taskkill /IM ovl_dhcp.exe ends every program of that name on the machine).
+fail() {
+  echo "FAIL: $*"
+  ended "$dhcp_pid" && echo "ovl_dhcp.exe (dnsmasq, process $dhcp_pid) is no longer running"
+  echo "--- counts"; cat "$work/counts"; echo "--- dhcp"; cat "$work/dhcp.err"; exit 1
+}
 
 # dnsmasq (in ovl_dhcp.exe's process) gave up root for nobody once its socket and lease file were open.
 uid=
-for _ in $(seq 100); do
-  uid=$(awk '/^Uid:/ { print $2 }' /proc/$dhcp_pid/status 2>/dev/null)
-  [ "$uid" = 65534 ] && break
-  sleep 0.1
-done
-[ "$uid" = 65534 ] || fail "dnsmasq runs as uid $uid, not nobody"
+runs_as_nobody() { uid=$(awk '/^Uid:/ { print $2 }' /proc/$dhcp_pid/status 2>/dev/null) && [ "$uid" = 65534 ]; }
+wait_until 30 runs_as_nobody || fail "dnsmasq runs as uid $uid, not nobody"
 if [ "$driver" = console ]; then
   run_folder=$(dirname "$(tr '\0' '\n' </proc/$dhcp_pid/cmdline | head -n 1)")
   [ "$(stat -c '%a %u' "$run_folder")" = "700 0" ] || fail "run folder $run_folder is $(stat -c '%a %u' "$run_folder")"
@@ -264,8 +278,14 @@ if [ "$mode" = udhcpc ]; then
 echo "ip=\$ip siaddr=\$siaddr boot_file=\$boot_file tftp=\$tftp subnet=\$subnet" >"$work/lease"
 SCRIPT
   chmod +x "$work/lease.sh"
-  ip netns exec "$cli" busybox udhcpc -i ovl-c-$id -f -q -n -t 10 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
-    fail "udhcpc got no lease$(kill -0 "$dhcp_pid" 2>/dev/null || echo "; ovl_dhcp.exe (dnsmasq) has ended")"
+  # Until the kernel has put both ends of the pair in operation, what they send is dropped.
+  link_up() { ip -n "$1" -o link show "$2" 2>/dev/null | grep -q "state UP"; }
+  wait_until 30 link_up "$srv" ovl-s-$id || fail "the server's link did not come up"
+  wait_until 30 link_up "$cli" ovl-c-$id || fail "the client's link did not come up"
+  # dnsmasq pings an address for about 3 s before its first offer; up to 30 tries a second apart
+  # leave room for a busy machine, and the client stops at its first lease.
+  ip netns exec "$cli" busybox udhcpc -i ovl-c-$id -f -q -n -t 30 -T 1 -s "$work/lease.sh" >/dev/null 2>&1 ||
+    fail "udhcpc got no lease"
   lease_ms=$(( $(now_ms) - start ))
   read -r lease <"$work/lease"
   echo "lease: $lease"
@@ -279,18 +299,16 @@ SCRIPT
   (cd "$work" && ip netns exec "$cli" tftp $server -m binary -c get pxelinux.0 fetched) || fail "TFTP fetch failed"
   cmp -s "$work/fetched" "$work/console/pxe/pxelinux.0" || fail "fetched file differs"
   want="granted=1 refused=--- last=$ip"
-  for _ in $(seq 50); do last=$(tail -n 1 "$work/counts"); [ "$last" = "$want" ] && break; sleep 0.1; done
-  [ "$last" = "$want" ] || fail "counters: $last"
+  counted() { last=$(tail -n 1 "$work/counts") && [ "$last" = "$want" ]; }
+  wait_until 30 counted || fail "counters: $last"
   echo "figures: first lease after ${lease_ms} ms; boot file requests: $last"
-  for _ in $(seq 50); do grep -q " $ip " "$lease_file" 2>/dev/null && break; sleep 0.1; done
-  grep -q " $ip " "$lease_file" || fail "the lease of $ip is not in $lease_file"
+  wait_until 30 grep -q " $ip " "$lease_file" || fail "the lease of $ip is not in $lease_file"
   echo "lease file: $(cat "$lease_file")"
   check_planted
   if [ "$driver" = console ]; then
     # Ended as run.sh ends it: the run folder goes with the console.
     kill -TERM "$console_pid"
-    for _ in $(seq 100); do kill -0 "$console_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$console_pid" 2>/dev/null && fail "the console did not end on SIGTERM"
+    wait_until 30 ended "$console_pid" || fail "the console did not end on SIGTERM"
     [ ! -e "$run_folder" ] || fail "the run folder $run_folder outlived the console"
     check_planted
     echo "PASS"
@@ -298,8 +316,7 @@ SCRIPT
   fi
   # Ending the program by its name ends the DHCP service.
   ip netns exec "$srv" "$stage/taskkill" /IM ovl_dhcp.exe /F >/dev/null 2>&1 || true
-  sleep 0.3
-  kill -0 $dhcp_pid 2>/dev/null && fail "ovl_dhcp.exe still runs after taskkill"
+  wait_until 30 ended "$dhcp_pid" || fail "ovl_dhcp.exe still runs after taskkill"
   echo "PASS"
   exit 0
 fi

@@ -22,6 +22,10 @@ using platform::winmsg::Window;
 using console::testing::pumpEvents;
 using console::testing::pumpEventsUntil;
 
+// A loop held by a silent connection would be held for the whole delivery time: half of it is a
+// bound that a loop that turns meets even on a busy machine.
+constexpr int kHeldBound = static_cast<int>(Window::kDeliveryTime.count()) / 2;
+
 struct Endpoint {
   Endpoint() : endpoint(Window::create(), [this](const CopyData& m) { received.push_back(m.data); }) {}
   std::vector<std::string> received;
@@ -36,8 +40,8 @@ TEST(MessageEndpoint, SilentConnectionsDoNotStopTheEventLoop) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
-  pumpEvents(300);
-  EXPECT_GE(ticks, 10) << "the event loop was held";
+  const qint64 turned = pumpEventsUntil([&] { return ticks >= 10; }, kHeldBound);
+  EXPECT_GE(ticks, 10) << "the event loop was held (" << turned << " ms for " << ticks << " turns)";
 
   // A good sender among them gets its message handled at once.
   std::atomic<bool> sent{false};
@@ -45,7 +49,7 @@ TEST(MessageEndpoint, SilentConnectionsDoNotStopTheEventLoop) {
   const qint64 took = pumpEventsUntil([&] { return sent.load(); }, 5000);
   sender.join();
   EXPECT_TRUE(sent.load());
-  EXPECT_LT(took, 1000);
+  EXPECT_LT(took, kHeldBound);
   EXPECT_EQ(e.received, std::vector<std::string>{"1192.168.0.9"});
 
   // They are dropped after the delivery time, without anybody sending anything.
@@ -71,7 +75,7 @@ TEST(MessageEndpoint, MessagesOfAnotherUserAreRefused) {
   std::thread sender([&] { sent = platform::winmsg::sendCopyData(handle, 0, 200, "1192.168.0.9"); });
   const qint64 took = pumpEventsUntil([&] { return sent.load(); }, 5000);
   sender.join();
-  EXPECT_LT(took, 1000);
+  EXPECT_LT(took, kHeldBound);
   EXPECT_EQ(e.received, std::vector<std::string>{"1192.168.0.9"});
 }
 

@@ -20,6 +20,9 @@ bool windowManagerReady(const std::string& display) {
              .find("window id") != std::string::npos;
 }
 
+// How long Xvfb and openbox may each take to start: generous, as a loaded machine starts them slowly.
+constexpr std::chrono::milliseconds kStartLimit{30000};
+
 DisplayServer* g_display = nullptr;
 
 }  // namespace
@@ -40,7 +43,7 @@ DisplayServer::DisplayServer() {
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
   char c = 0;
-  while (::poll(&wait, 1, 15000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (::poll(&wait, 1, int(kStartLimit.count())) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(fds[0]);
   if (number.empty()) {
     m_failure = "Xvfb did not start (is the xvfb package installed?)";
@@ -51,9 +54,13 @@ DisplayServer::DisplayServer() {
   ::setenv("DISPLAY", m_display.c_str(), 1);
   m_openbox = std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
                                                                "/dev/null");
-  for (int i = 0; i < 100 && !windowManagerReady(m_display); ++i)
+  const auto end = std::chrono::steady_clock::now() + kStartLimit;
+  bool ready = windowManagerReady(m_display);
+  while (!ready && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (!windowManagerReady(m_display)) {
+    ready = windowManagerReady(m_display);
+  }
+  if (!ready) {
     m_failure = "openbox did not take the display " + m_display;
     stop();
     return;

@@ -3,35 +3,32 @@
 // the auto-relay dialog, the web server settings dialog and the monitor; typing into every edit
 // field, each dialog closed by Esc and by its title bar's close box, the DHCP dialog left without
 // a usable local address, the monitor brought forward and closed, and the main window's close
-// with its question. Pictures of the whole screen go to build/test-output/console/.
+// with its question. Every click and key waits until its window is the active one, and every
+// step until the last one's effect shows, so a loaded machine only makes it slower. Pictures of
+// the whole screen go to build/test-output/console/.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
+#include <cstdio>
 #include <thread>
 
 #include "console/core/jtw_mod.h"
 #include "console/ui/message_box_prompter.h"
 #include "console/ui/tf_mon80.h"
+#include "tests/console/display/display_operator.h"
 #include "tests/console/display/display_server.h"
+#include "tests/console/display/window_facts.h"
 #include "tests/console/support/fake_slot_table.h"
 #include "tests/console/support/text_fit.h"
 #include "tests/console/ui/recording_window.h"
@@ -39,129 +36,19 @@
 namespace console {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Runs `work` on the GUI thread and waits for it; the GUI thread may be inside a modal dialog.
-template <typename Work>
-auto onGui(Work work) -> decltype(work()) {
-  if constexpr (std::is_void_v<decltype(work())>) {
-    QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
-  } else {
-    decltype(work()) result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
-}
-
-bool saveScreen(const QString& name) {
-  const QString dir = QStringLiteral(OVL_SCREENSHOT_DIR);
-  QDir().mkpath(dir);
-  return QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name);
-}
-
-// A window's frame as the window manager drew it: its place on the screen grown by the frame
-// extents that openbox sets on it (Qt's own idea of the frame can lag behind). Empty while the
-// window has no frame.
-QRect frameOf(const QWidget* window) {
-  if (!window || !window->isVisible()) return {};
-  const QString text = QString::fromStdString(testing::firstOutputLine(
-      "xprop -id " + std::to_string(quint64(window->winId())) + " _NET_FRAME_EXTENTS 2>/dev/null"));
-  if (!text.contains('=')) return {};
-  const QStringList extents = text.section('=', 1).split(',');  // left, right, top, bottom
-  if (extents.size() != 4) return {};
-  return window->geometry().marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
-                                                  extents[1].trimmed().toInt(), extents[3].trimmed().toInt()));
-}
-
-QString rectText(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The shown windows with their places and frames, the modal one marked, for a failure's message.
-QString describeWindows() {
-  QStringList shown;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible()) continue;
-    shown << window->objectName() + (window == QApplication::activeModalWidget() ? " (modal)" : "") + " at " +
-                 rectText(window->geometry()) + " in frame " + rectText(frameOf(window));
-  }
-  return shown.join(QStringLiteral("; "));
-}
-
-// The operator's hands: xdotool on the test display, run from the driving thread.
-class Operator {
- public:
-  QStringList failures;
-
-  bool run(const QString& arguments) {
-    const QByteArray command = "xdotool " + arguments.toUtf8() + " >/dev/null 2>&1";
-    if (std::system(command.constData()) == 0) return true;
-    failures << "xdotool " + arguments + " failed";
-    return false;
-  }
-  bool click(const QPoint& at) {
-    return run(QStringLiteral("mousemove --sync %1 %2 click 1").arg(at.x()).arg(at.y()));
-  }
-  // A click on the middle of a control, wherever its window now stands.
-  bool click(const std::function<QWidget*()>& control) {
-    const QPoint at = onGui([&] {
-      QWidget* widget = control();
-      return widget ? widget->mapToGlobal(widget->rect().center()) : QPoint(-1, -1);
-    });
-    if (at.x() < 0) {
-      failures << "no control to click";
-      return false;
-    }
-    return click(at);
-  }
-  // The close box at the right end of a window's title bar, as openbox draws it.
-  bool clickCloseBox(const std::function<QWidget*()>& window) {
-    const QPoint at = onGui([&] {
-      QWidget* widget = window();
-      if (!widget) return QPoint(-1, -1);
-      const QRect frame = frameOf(widget);
-      const int title = widget->geometry().top() - frame.top();
-      return QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2);
-    });
-    if (at.x() < 0) {
-      failures << "no window to close";
-      return false;
-    }
-    return click(at);
-  }
-  bool key(const QString& keys) { return run("key --delay 60 " + keys); }
-  bool type(const QString& text) { return run("type --delay 40 '" + text + "'"); }
-
-  // Polls `done` on the GUI thread until it holds; notes `what` when it never does.
-  bool waitFor(const QString& what, const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (onGui(done)) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    failures << "never saw: " + what + "; windows: " + onGui(describeWindows);
-    onGui([] { saveScreen(QStringLiteral("display-failure.png")); });  // to see what was there instead
-    return false;
-  }
-  // Replaces the text of the edit field under the click with `text` through the keyboard.
-  bool retype(const std::function<QWidget*()>& field, const QString& text) {
-    return click(field) && key("ctrl+a BackSpace") && type(text);
-  }
-};
+using testing::onGui;
+using testing::shownWithFrame;
 
 QWidget* modal() { return QApplication::activeModalWidget(); }
-QMessageBox* box() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-// Shown, and the window manager's frame around it is known (title bar above the window).
-bool shownWithFrame(const QWidget* window) {
-  const QRect frame = frameOf(window);
-  return frame.isValid() && frame.top() < window->geometry().top();
-}
 // Empty when the frames' middles of a dialog and of the main window differ by at most a few
 // pixels, else where both frames stand.
 QString offCentre(const QWidget* dialog, const QWidget* main) {
+  using testing::frameOf;
+  using testing::rectText;
   if ((frameOf(dialog).center() - frameOf(main).center()).manhattanLength() <= 6) return {};
   return dialog->objectName() + " is not centred: frame " + rectText(frameOf(dialog)) + " (window " +
          rectText(dialog->geometry()) + "), main window's frame " + rectText(frameOf(main));
 }
-
 
 TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
   testing::DisplayServer* display = testing::testDisplay();
@@ -195,19 +82,36 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
   QPointer<QWidget> autoP;
   QPointer<QWidget> conf;
   QStringList cutTexts;
-  Operator hand;
+  testing::Operator hand;
   std::atomic<bool> driven{false};
   std::thread driver([&] {
     auto* main = &F_Utama;
+    const testing::WidgetOf mainWindow = [main] { return main; };
     auto child = [main](const char* name) { return [main, name] { return main->findChild<QWidget*>(name); }; };
     auto in = [](const QPointer<QWidget>& window, const char* name) {
       return [&window, name] { return window ? window->findChild<QWidget*>(name) : nullptr; };
     };
+    // The open list of a combo box, which takes the keys while it is open.
+    auto listOf = [](const testing::WidgetOf& combo) {
+      return [combo]() -> QWidget* {
+        auto* box = qobject_cast<QComboBox*>(combo());
+        return box ? box->view()->window() : nullptr;
+      };
+    };
+    auto listOpen = [](const testing::WidgetOf& list) {
+      return [list] { return list() && QApplication::activePopupWidget() == list(); };
+    };
+    auto modalNamed = [](const char* name) {
+      return [name] { return modal() && modal()->objectName() == name && shownWithFrame(modal()); };
+    };
     auto script = [&] {
       if (!hand.waitFor("the main window with its title bar", [&] { return shownWithFrame(main); })) return;
 
-      // The management page through the menu: a click and the keyboard.
-      if (!hand.click(child("cbMenu")) || !hand.key("Down Return")) return;
+      // The management page through the menu: a click opens the list, the keyboard picks from it.
+      const testing::WidgetOf menuList = listOf(child("cbMenu"));
+      if (!hand.click(child("cbMenu")) || !hand.waitFor("the menu's list open", listOpen(menuList)) ||
+          !hand.key(menuList, "Down Return"))
+        return;
       if (!hand.waitFor("the management page",
                         [&] { return main->findChild<QStackedWidget*>("pgControl")->currentIndex() == 1; }))
         return;
@@ -215,6 +119,7 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
         return;
 
       // The DHCP settings dialog with no usable local address: typing, Simpan's box, then Esc.
+      const testing::WidgetOf dhcp = [main] { return main->F_DHCP; };
       if (!hand.click(child("btnSetDHCP")) ||
           !hand.waitFor("the DHCP settings dialog", [&] { return shownWithFrame(main->F_DHCP) && modal() == main->F_DHCP; }))
         return;
@@ -222,48 +127,43 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
       if (!hand.retype([&] { return main->F_DHCP->edNetwork(); }, "10.20.0.0") ||
           !hand.retype([&] { return main->F_DHCP->edCIDR(); }, "16"))
         return;
-      hand.waitFor("the typed network and CIDR", [&] {
-        return main->F_DHCP->edNetwork()->text() == "10.20.0.0" && main->F_DHCP->edCIDR()->text() == "16";
-      });
       cutTexts << onGui([&] { return testing::cutTexts(*main->F_DHCP) + testing::cutTexts(F_Mon80); });
-      if (!onGui([] { return saveScreen("display-dhcp.png"); })) hand.failures << "no screen picture";
+      if (!onGui([] { return testing::saveScreen("display-dhcp.png"); })) hand.failures << "no screen picture";
       if (!hand.click([&] { return main->F_DHCP->findChild<QWidget*>("sbSimpan"); }) ||
-          !hand.waitFor("the box that asks for a server", [] { return box() && box()->text() == "Anda harus memilih IP Server"; }))
+          !hand.waitFor("the box that asks for a server",
+                        [] { return testing::shownBox() && testing::shownBox()->text() == "Anda harus memilih IP Server"; }))
         return;
-      if (!hand.key("Escape") || !hand.waitFor("the DHCP dialog again", [&] { return modal() == main->F_DHCP; })) return;
-      if (!hand.key("Escape") || !hand.waitFor("the DHCP dialog closed by Esc", [&] { return main->F_DHCP->isHidden(); }))
+      if (!hand.key(testing::shownBox, "Escape") ||
+          !hand.waitFor("the DHCP dialog again", [&] { return modal() == main->F_DHCP; }))
+        return;
+      if (!hand.key(dhcp, "Escape") ||
+          !hand.waitFor("the DHCP dialog closed by Esc", [&] { return main->F_DHCP->isHidden(); }))
         return;
 
       // The auto-relay dialog: relay mode by keyboard, an address typed, then its settings dialog.
-      if (!hand.click(child("btnSetAutoP")) ||
-          !hand.waitFor("the auto-relay dialog", [&] { return modal() && modal()->objectName() == "F_AutoP" && shownWithFrame(modal()); }))
-        return;
+      if (!hand.click(child("btnSetAutoP")) || !hand.waitFor("the auto-relay dialog", modalNamed("F_AutoP"))) return;
       autoP = onGui([] { return QPointer<QWidget>(modal()); });
       hand.failures << onGui([&] { return offCentre(autoP, main); });
-      if (!hand.click(in(autoP, "cbServer")) || !hand.key("Down Return") ||
+      const testing::WidgetOf serverList = listOf(in(autoP, "cbServer"));
+      if (!hand.click(in(autoP, "cbServer")) || !hand.waitFor("the server kind's list open", listOpen(serverList)) ||
+          !hand.key(serverList, "Down Return") ||
           !hand.waitFor("the relay address field", [&] { return autoP->findChild<QWidget*>("edServerIP")->isVisible(); }))
         return;
       if (!hand.retype(in(autoP, "edServerIP"), "10.1.2.3")) return;
-      hand.waitFor("the typed relay address",
-                   [&] { return autoP->findChild<QLineEdit*>("edServerIP")->text() == "10.1.2.3"; });
       if (!hand.click(in(autoP, "sbConf")) ||
-          !hand.waitFor("the web server settings dialog",
-                        [&] { return modal() && modal()->objectName() == "F_ConfJTW" && shownWithFrame(modal()); }))
+          !hand.waitFor("the web server settings dialog", modalNamed("F_ConfJTW")))
         return;
       conf = onGui([] { return QPointer<QWidget>(modal()); });
       hand.failures << onGui([&] { return offCentre(conf, main); });
-      if (!hand.click(in(conf, "mmConf")) || !hand.type("server.max-connections = 64")) return;
-      hand.waitFor("the typed directive", [&] {
-        return conf->findChild<QPlainTextEdit*>("mmConf")->toPlainText() == "server.max-connections = 64";
-      });
+      if (!hand.retype(in(conf, "mmConf"), "server.max-connections = 64")) return;
       cutTexts << onGui([&] { return testing::cutTexts(*autoP) + testing::cutTexts(*conf) + testing::cutTexts(*main); });
-      if (!onGui([] { return saveScreen("display-operator.png"); })) hand.failures << "no screen picture";
+      if (!onGui([] { return testing::saveScreen("display-operator.png"); })) hand.failures << "no screen picture";
 
       // The settings dialog by its close box, the auto-relay dialog by Esc, the monitor by its close box.
       if (!hand.clickCloseBox([&] { return conf.data(); }) ||
           !hand.waitFor("the settings dialog closed by its close box", [&] { return conf.isNull() || conf->isHidden(); }))
         return;
-      if (!hand.key("Escape") ||
+      if (!hand.key([&] { return autoP.data(); }, "Escape") ||
           !hand.waitFor("the auto-relay dialog closed by Esc", [&] { return autoP.isNull() || autoP->isHidden(); }))
         return;
 
@@ -272,32 +172,30 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
       if (!hand.click(child("btnSetDHCP")) ||
           !hand.waitFor("the DHCP settings dialog again", [&] { return shownWithFrame(main->F_DHCP) && modal() == main->F_DHCP; }))
         return;
-      if (!hand.clickCloseBox([&] { return main->F_DHCP; }) ||
+      if (!hand.clickCloseBox(dhcp) ||
           !hand.waitFor("the DHCP dialog closed by its close box", [&] { return main->F_DHCP->isHidden(); }))
         return;
-      if (!hand.click(child("btnSetAutoP")) ||
-          !hand.waitFor("the auto-relay dialog again", [&] { return modal() && modal()->objectName() == "F_AutoP" && shownWithFrame(modal()); }))
+      if (!hand.click(child("btnSetAutoP")) || !hand.waitFor("the auto-relay dialog again", modalNamed("F_AutoP")))
         return;
       autoP = onGui([] { return QPointer<QWidget>(modal()); });
       if (!hand.click(in(autoP, "sbConf")) ||
-          !hand.waitFor("the web server settings dialog again",
-                        [&] { return modal() && modal()->objectName() == "F_ConfJTW" && shownWithFrame(modal()); }))
+          !hand.waitFor("the web server settings dialog again", modalNamed("F_ConfJTW")))
         return;
       conf = onGui([] { return QPointer<QWidget>(modal()); });
-      if (!hand.key("Escape") ||
+      if (!hand.key([&] { return conf.data(); }, "Escape") ||
           !hand.waitFor("the settings dialog closed by Esc", [&] { return conf.isNull() || conf->isHidden(); }))
         return;
-      if (!hand.waitFor("the auto-relay dialog in front", [&] { return modal() == autoP.data() && autoP->isActiveWindow(); }) ||
+      if (!hand.waitFor("the auto-relay dialog in front", [&] { return modal() == autoP.data(); }) ||
           !hand.clickCloseBox([&] { return autoP.data(); }) ||
           !hand.waitFor("the auto-relay dialog closed by its close box", [&] { return autoP.isNull() || autoP->isHidden(); }))
         return;
 
-      // The monitor went behind the main window: its title bar brings it forward first.
+      // The monitor went behind the main window: a click on its title bar brings it forward.
       const QPoint monitorTitle = onGui([&] {
-        const QRect frame = frameOf(&F_Mon80);
+        const QRect frame = testing::frameOf(&F_Mon80);
         return frame.topLeft() + QPoint(60, (F_Mon80.geometry().top() - frame.top()) / 2);
       });
-      if (!hand.click(monitorTitle) ||
+      if (!hand.clickAt(monitorTitle) ||
           !hand.waitFor("the monitor in front", [&] { return QApplication::activeWindow() == &F_Mon80; }))
         return;
       if (!hand.clickCloseBox([&] { return &F_Mon80; }) ||
@@ -308,14 +206,19 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
       if (!hand.click(child("cbxP80")) ||
           !hand.waitFor("the web executor box ticked", [&] { return main->findChild<QCheckBox*>("cbxP80")->isChecked(); }))
         return;
-      for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        if (!hand.clickCloseBox([&] { return main; }) ||
-            !hand.waitFor("the close question", [] { return box() && box()->text().startsWith("Pelaksana Web sedang aktif"); }))
-          return;
-        if (!hand.click([answer] { return box()->button(answer); })) return;
-      }
-      if (!hand.waitFor("the web executor's own question", [] { return box() && box()->text() == "Hentikan Pelaksana Web?"; }) ||
-          !hand.key("Return"))
+      auto closeQuestion = [] {
+        return testing::shownBox() && testing::shownBox()->text().startsWith("Pelaksana Web sedang aktif");
+      };
+      if (!hand.clickCloseBox(mainWindow) || !hand.waitFor("the close question", closeQuestion) ||
+          !hand.click([] { return testing::boxButton(QMessageBox::NoRole); }) ||
+          !hand.waitFor("the close question answered No", [&] { return !modal() && main->isVisible(); }))
+        return;
+      if (!hand.clickCloseBox(mainWindow) || !hand.waitFor("the close question again", closeQuestion) ||
+          !hand.click([] { return testing::boxButton(QMessageBox::YesRole); }))
+        return;
+      if (!hand.waitFor("the web executor's own question",
+                        [] { return testing::shownBox() && testing::shownBox()->text() == "Hentikan Pelaksana Web?"; }) ||
+          !hand.key(testing::shownBox, "Return"))
         return;
       hand.waitFor("the main window closed", [&] { return main->isHidden(); });
     };
@@ -328,6 +231,10 @@ TEST(ConsoleOnADisplay, OperatorUsesEveryWindowWithMouseAndKeyboard) {
   });
   while (!driven) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   driver.join();
+  // Which windows openbox was asked to activate (what an operator's click on the title bar does):
+  // the main window after the monitor took the focus, and any that a loaded machine left behind.
+  std::printf("display test: activated through openbox: %s\n",
+              hand.activated.isEmpty() ? "none" : hand.activated.join(", ").toUtf8().constData());
 
   hand.failures.removeAll(QString());
   EXPECT_TRUE(hand.failures.isEmpty()) << hand.failures.join('\n').toStdString();
