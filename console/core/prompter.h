@@ -13,6 +13,21 @@ enum class PromptIcon { Error, Warning, Information, Question };
 enum class PromptButtons { Ok, Cancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
+// The boxes' buttons speak the console's language, as their captions and texts do; "&" marks the
+// letter that Alt presses the button with.
+inline QString buttonText(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::Yes: return QStringLiteral("&Ya");
+    case PromptAnswer::No: return QStringLiteral("&Tidak");
+    case PromptAnswer::Ok: return QStringLiteral("OK");
+    case PromptAnswer::Cancel: break;
+  }
+  return QStringLiteral("Batal");
+}
+
+// The caption of an error box whose handler has no caption of its own to give.
+inline const QString kGeneralErrorCaption = QStringLiteral("Kesalahan");
+
 // The answer of a box that nobody answers: Yes to a question, otherwise its only button.
 inline PromptAnswer defaultAnswer(PromptButtons buttons) {
   switch (buttons) {

@@ -1,9 +1,23 @@
-// Shows one modal message box and maps its answer.
+// Shows one modal message box, its buttons named in the console's language, and maps its answer.
 #include "console/ui/message_box_prompter.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace console {
+namespace {
+
+QMessageBox::StandardButton standardButton(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+  }
+  return QMessageBox::Cancel;
+}
+
+}  // namespace
 
 PromptAnswer MessageBoxPrompter::ask(const QString& caption, const QString& text, PromptIcon icon,
                                      PromptButtons buttons) {
@@ -22,6 +36,9 @@ PromptAnswer MessageBoxPrompter::ask(const QString& caption, const QString& text
   }
   if (m_log) m_log(QStringLiteral("Quill box ") + caption + QStringLiteral(": ") + text);
   QMessageBox box(boxIcon, caption, text, shown, m_parent);
+  for (PromptAnswer answer : {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Yes, PromptAnswer::No}) {
+    if (QAbstractButton* button = box.button(standardButton(answer))) button->setText(buttonText(answer));
+  }
   switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;

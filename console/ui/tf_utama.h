@@ -88,8 +88,8 @@ class TF_Utama : public QWidget, public StartupTargets {
 
   // Handlers whose work belongs to the DHCP/boot, discovery and web executor modules. The DHCP
   // and boot handlers catch no error; their buttons and FormClose show it in a box.
-  virtual void btnDHCPClick();
-  virtual void btnPXEClick();
+  void btnDHCPClick() override;
+  void btnPXEClick() override;
   virtual void cbxAutoPChange();
   virtual void btnSetAutoPClick();
   virtual void cbxP80Change();

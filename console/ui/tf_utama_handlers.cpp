@@ -77,7 +77,7 @@ void TF_Utama::btnStartVBoxClick() {
     KMod->runCapture('"' + m_vboxPath + QStringLiteral("\" startvm \"Ovela Server\""));
   } catch (const std::exception& e) {
     // A manager that vanished since start-up: said plainly instead of ending the program.
-    m_prompter.showError(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+    m_prompter.showError(kGeneralErrorCaption, QString::fromUtf8(e.what()));
   }
 }
 

@@ -150,6 +150,18 @@ TEST(VirtualBoxStart, RunsTheManagerOnlyWhenReady) {
   EXPECT_EQ(prompter.asked[0].icon, console::PromptIcon::Error);
   EXPECT_EQ(prompter.asked[0].buttons, console::PromptButtons::Cancel);
   EXPECT_TRUE(button->isEnabled());  // never disabled
+
+  // A manager that went away after start-up: its failure in an error box, and the window goes on.
+  ScriptedPrompter gonePrompter;
+  RecordingWindow gone(gonePrompter, settings);
+  ASSERT_TRUE(gone.isVBoxReady());
+  ASSERT_TRUE(QFile::remove(found.folder() + "/VBoxManage"));
+  gone.findChild<QPushButton*>("btnStartVBox")->click();
+  ASSERT_EQ(gonePrompter.asked.size(), 1u);
+  EXPECT_EQ(gonePrompter.asked[0].caption, "Kesalahan");
+  EXPECT_TRUE(gonePrompter.asked[0].text.contains("VBoxManage")) << gonePrompter.asked[0].text.toStdString();
+  EXPECT_EQ(gonePrompter.asked[0].icon, console::PromptIcon::Error);
+  EXPECT_EQ(gonePrompter.asked[0].buttons, console::PromptButtons::Cancel);
 }
 
 }  // namespace
