@@ -1,5 +1,6 @@
 // The site configuration fetch (request C1): ident.cache sealed with the site key, srv.conf with
-// the operator's httpd section, and lighttpd started with it. Also the reply envelope opener.
+// the operator's httpd section, and lighttpd started with it behind the per-client connection cap.
+// Also the reply envelope opener.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/server_config.h"
+#include "console/core/server_limits.h"
 
 namespace console {
 
@@ -64,6 +66,16 @@ bool TjtwMod::getTransResult(const std::string& data, const std::string& key, st
   }
 }
 
+void TjtwMod::setClientCap(int port, const ServerConfigEntries& operatorEntries) {
+  std::string problem;
+  const int cap = clientConnectionCap(operatorEntries, problem);
+  if (!problem.empty())
+    doLog(QString::fromStdString("Quill doIdent: " + problem + ", the cap stays " + std::to_string(cap)));
+  // lighttpd serves without the cap all the same; the log says why it is missing.
+  if (QString error; !m_clientCap.set(port, cap, error))
+    doLog(QString("Quill doIdent: no cap on the connections per client address: ") + error);
+}
+
 bool TjtwMod::doIdent() {
   try {
     for (int attempt = 0; attempt < kIdentTries; ++attempt) {
@@ -100,7 +112,10 @@ bool TjtwMod::doIdent() {
       }
       const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
       const int port = m_kmod.state().webExecutor.port;
-      common::writeFileWhole(serverConfigPath().toStdString(), buildServerConfig(folder, port, entries));
+      // The console's limits go ahead of the operator's directives, which leave out any they set.
+      const std::string config = buildServerConfig(folder, port, withServerLimits(entries));
+      common::writeFileWhole(serverConfigPath().toStdString(), config);
+      setClientCap(port, entries);
 
       // Started detached; whether lighttpd comes up is not examined here.
       QProcess server;
