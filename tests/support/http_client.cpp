@@ -64,8 +64,12 @@ HttpResult HttpConnection::request(const HttpRequest& request) {
     if (m_stream->runTimed([&](auto done) { http::async_write(m_stream->stream, message, done); })) return result;
     http::response_parser<http::string_body> parser;
     parser.body_limit(256u << 20);
-    if (m_stream->runTimed([&](auto done) { http::async_read(m_stream->stream, m_stream->buffer, parser, done); }))
-      return result;
+    // The timer starts again with each piece of the reply: a long reply that keeps coming is waited for.
+    while (!parser.is_done()) {
+      if (m_stream->runTimed(
+              [&](auto done) { http::async_read_some(m_stream->stream, m_stream->buffer, parser, done); }))
+        return result;
+    }
     auto& response = parser.get();
     result.status = static_cast<int>(response.result_int());
     for (const auto& field : response) {

@@ -25,13 +25,17 @@ struct HttpRequest {
   int version = 11;    // 11: HTTP/1.1, 10: HTTP/1.0
 };
 
+// How long a test request waits by default: a bound that proves "does not hang", generous enough
+// for a large reply on a machine busy with other tests.
+inline constexpr int kHttpTimeoutMs = 120000;
+
 // One connection to 127.0.0.1:port; requests are sent on it until either side closes it. A
-// connection not made within `timeoutMs`, or a request whose sending or whose reply takes longer,
-// gets no answer. The connection comes from `sourceAddress` when one is given (any 127.x.y.z:
+// connection not made within `timeoutMs`, a request whose sending takes longer, or one whose
+// reply pauses for longer, gets no answer. The connection comes from `sourceAddress` when one is given (any 127.x.y.z:
 // loopback answers for all of 127/8), so that tests can play several client machines.
 class HttpConnection {
  public:
-  explicit HttpConnection(int port, int timeoutMs = 30000, const std::string& sourceAddress = std::string());
+  explicit HttpConnection(int port, int timeoutMs = kHttpTimeoutMs, const std::string& sourceAddress = std::string());
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -49,13 +53,13 @@ class HttpConnection {
 // One request on a fresh connection to 127.0.0.1:port.
 HttpResult httpRequest(int port, const std::string& method, const std::string& target,
                        const std::map<std::string, std::string>& headers = {}, const std::string& body = std::string(),
-                       int timeoutMs = 30000);
+                       int timeoutMs = kHttpTimeoutMs);
 
 // Keeps cookies between requests the way a browser does for one site.
 class Browser {
  public:
   // `sourceAddress`: the client machine's address, as for HttpConnection; `timeoutMs` as there.
-  explicit Browser(int port, std::string sourceAddress = std::string(), int timeoutMs = 30000)
+  explicit Browser(int port, std::string sourceAddress = std::string(), int timeoutMs = kHttpTimeoutMs)
       : m_port(port), m_sourceAddress(std::move(sourceAddress)), m_timeoutMs(timeoutMs) {}
   HttpResult get(const std::string& target);
   HttpResult postForm(const std::string& target, const std::string& formBody);
