@@ -1,6 +1,5 @@
 // The site configuration fetch (request C1): ident.cache sealed with the site key, srv.conf with
-// the operator's httpd section, and lighttpd started with it behind the per-client connection cap.
-// Also the reply envelope opener.
+// the operator's httpd section, and lighttpd started with it. Also the reply envelope opener.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,16 +65,6 @@ bool TjtwMod::getTransResult(const std::string& data, const std::string& key, st
   }
 }
 
-void TjtwMod::setClientCap(int port, const ServerConfigEntries& operatorEntries) {
-  std::string problem;
-  const int cap = clientConnectionCap(operatorEntries, problem);
-  if (!problem.empty())
-    doLog(QString::fromStdString("Quill doIdent: " + problem + ", the cap stays " + std::to_string(cap)));
-  // lighttpd serves without the cap all the same; the log says why it is missing.
-  if (QString error; !m_clientCap.set(port, cap, error))
-    doLog(QString("Quill doIdent: no cap on the connections per client address: ") + error);
-}
-
 bool TjtwMod::doIdent() {
   try {
     for (int attempt = 0; attempt < kIdentTries; ++attempt) {
@@ -112,7 +101,8 @@ bool TjtwMod::doIdent() {
       }
       const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
       const int port = m_kmod.state().webExecutor.port;
-      // The console's limits go ahead of the operator's directives, which leave out any they set.
+      // The console's limits go ahead of the operator's directives; a limit the operator sets is
+      // theirs alone. The per-client cap is loaded before lighttpd starts.
       const std::string config = buildServerConfig(folder, port, withServerLimits(entries));
       common::writeFileWhole(serverConfigPath().toStdString(), config);
       setClientCap(port, entries);
