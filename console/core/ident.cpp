@@ -25,6 +25,7 @@
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/server_config.h"
+#include "console/core/server_limits.h"
 #include "console/core/site_identity.h"
 
 namespace console {
@@ -151,10 +152,15 @@ TjtwMod::IdentOutcome TjtwMod::writeSite(const boost::json::value& reply, const 
         entries.emplace_back(key.toStdString(), value.toStdString());
     }
     const std::string folder = m_kmod.consoleFolder().replace('\\', '/').toStdString();
-    const std::string serverConfig = buildServerConfig(folder, m_kmod.state().webExecutor.port, entries);
+    const int port = m_kmod.state().webExecutor.port;
+    // The console's limits go ahead of the operator's directives; a limit the operator sets is
+    // theirs alone.
+    const std::string serverConfig = buildServerConfig(folder, port, withServerLimits(entries));
 
     common::writeFileWhole(identCachePath().toStdString(), identCache);
     common::writeFileWhole(serverConfigPath().toStdString(), serverConfig);
+    // The per-client cap is loaded before lighttpd starts.
+    setClientCap(port, entries);
 
     // Started detached; whether lighttpd comes up is not examined here.
     QProcess lighttpd;

@@ -26,6 +26,7 @@
 #include "common/keys.h"
 #include "common/line_value.h"
 #include "common/pause.h"
+#include "console/core/client_cap.h"
 #include "console/core/jtw_slot.h"
 
 namespace console {
@@ -77,6 +78,9 @@ class TjtwMod : public QObject {
   bool getTransResult(const std::string& data, const std::string& key, std::string& result);
   // The process id of the lighttpd this module started last, 0 when none.
   qint64 startedServerPid() const { return m_serverPid; }
+  // The per-client connection cap that doIdent loads before it starts lighttpd; the switch-off
+  // removes it once lighttpd is stopped.
+  ClientCap& clientCap() { return m_clientCap; }
 
   // The session timer. A tick takes what it reads of the console state on the GUI thread, does
   // its work (files and requests) on a thread of its own, and hands its outcome back to the GUI
@@ -155,6 +159,8 @@ class TjtwMod : public QObject {
   void resendKeptResult(qint64 now, const common::EnvelopeKeys& keys);
   void sweepSlots();
   std::string serverHostPort() const;
+  // Loads the per-client connection cap for the web port, as the operator's entries set it.
+  void setClientCap(int port, const ServerConfigEntries& operatorEntries);
   void doLog(const QString& line);
 
   // What the running tick took on the GUI thread when it started.
@@ -184,6 +190,7 @@ class TjtwMod : public QObject {
   std::shared_ptr<IdentRun> m_ident;
   std::thread m_identThread;
   IdentDone m_identDone;
+  ClientCap m_clientCap;
   // Kept result files that failed, with the Unix second from which they may be tried again.
   QHash<QString, qint64> m_resendNotBefore;
   // Idle sessions whose upload the server refused but whose kept copy could not be written yet:

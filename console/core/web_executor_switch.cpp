@@ -109,8 +109,11 @@ void switchOff(WebExecutorBox& box, TjtwMod& jtw, TKMod& kmod, Prompter& prompte
     QThread::msleep(500);
     kmod.runBatch(QString("taskkill /fi \"imagename eq %1\" /f").arg(kServerImage));
     // The files go all the same; the operator's log says when the server could not be stopped.
+    // The per-client cap stays as long as the server it guards runs.
     if (serverStillRunning(jtw.startedServerPid()))
       kmod.doLog(QString("Quill cbxP80Change: %1 still runs after taskkill").arg(kServerImage));
+    else if (QString error; !jtw.clientCap().remove(error))
+      kmod.doLog("Quill cbxP80Change: the cap on connections per client address stays: " + error);
     if (!QFile::remove(jtw.identCachePath()) && QFileInfo::exists(jtw.identCachePath())) return;
     QFile::remove(jtw.serverConfigPath());
   } catch (const std::exception&) {

@@ -6,8 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <sys/socket.h>
-#include <sys/time.h>
+#include <chrono>
 
 namespace testsupport {
 namespace beast = boost::beast;
@@ -18,18 +17,34 @@ struct HttpConnection::Stream {
   boost::asio::io_context io;
   beast::tcp_stream stream{io};
   beast::flat_buffer buffer;
+  std::chrono::milliseconds timeout;
+
+  // Runs one operation started on `stream` to its end, which the stream's timer brings at the
+  // latest `timeout` from now (as beast::error::timeout). Blocking socket calls would not do:
+  // Asio waits again, without limit, once a socket's own receive or send timeout has passed.
+  template <typename Start>
+  beast::error_code runTimed(Start start) {
+    beast::error_code outcome;
+    stream.expires_after(timeout);
+    start([&outcome](beast::error_code error, auto&&...) { outcome = error; });
+    io.restart();
+    io.run();
+    return outcome;
+  }
 };
 
-HttpConnection::HttpConnection(int port, int timeoutMs)
+HttpConnection::HttpConnection(int port, int timeoutMs, const std::string& sourceAddress)
     : m_stream(std::make_unique<Stream>()), m_port(port) {
-  beast::error_code ignored;  // a connection that failed shows as requests without an answer
+  m_stream->timeout = std::chrono::milliseconds(timeoutMs);
+  // A connection that failed shows as requests without an answer.
+  beast::error_code ignored;
   tcp::socket& socket = m_stream->stream.socket();
-  socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ignored);
-  // The reads and writes here are blocking ones, which the stream's own timer does not limit: a
-  // hung server fails the request instead of stalling the test.
-  timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  socket.open(tcp::v4(), ignored);
+  if (!sourceAddress.empty()) socket.bind(tcp::endpoint(boost::asio::ip::make_address(sourceAddress), 0), ignored);
+  // A server whose backlog is full lets a connect wait through the kernel's SYN retries.
+  const tcp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+  if (m_stream->runTimed([&](auto done) { m_stream->stream.async_connect(server, done); }))
+    m_stream->stream.close();
 }
 
 HttpConnection::~HttpConnection() {
@@ -46,10 +61,15 @@ HttpResult HttpConnection::request(const HttpRequest& request) {
     if (request.close) message.set(http::field::connection, "close");
     message.body() = request.body;
     message.prepare_payload();
-    http::write(m_stream->stream, message);
+    if (m_stream->runTimed([&](auto done) { http::async_write(m_stream->stream, message, done); })) return result;
     http::response_parser<http::string_body> parser;
     parser.body_limit(256u << 20);
-    http::read(m_stream->stream, m_stream->buffer, parser);
+    // The timer starts again with each piece of the reply: a long reply that keeps coming is waited for.
+    while (!parser.is_done()) {
+      if (m_stream->runTimed(
+              [&](auto done) { http::async_read_some(m_stream->stream, m_stream->buffer, parser, done); }))
+        return result;
+    }
     auto& response = parser.get();
     result.status = static_cast<int>(response.result_int());
     for (const auto& field : response) {
@@ -89,7 +109,8 @@ HttpResult Browser::send(const std::string& method, const std::string& target, c
   }
   if (!cookieHeader.empty()) headers["Cookie"] = cookieHeader;
   if (!contentType.empty()) headers["Content-Type"] = contentType;
-  HttpResult result = httpRequest(m_port, method, target, headers, body);
+  HttpConnection connection(m_port, m_timeoutMs, m_sourceAddress);
+  HttpResult result = connection.request({method, target, headers, body, false, 11});
   auto it = result.headers.find("set-cookie");
   if (it != result.headers.end()) {
     std::size_t pos = 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -24,11 +25,17 @@ struct HttpRequest {
   int version = 11;    // 11: HTTP/1.1, 10: HTTP/1.0
 };
 
-// One connection to 127.0.0.1:port; requests are sent on it until either side closes it. A request
-// whose sending or any read of its reply waits longer than `timeoutMs` gets no answer.
+// How long a test request waits by default: a bound that proves "does not hang", generous enough
+// for a large reply on a machine busy with other tests.
+inline constexpr int kHttpTimeoutMs = 120000;
+
+// One connection to 127.0.0.1:port; requests are sent on it until either side closes it. A
+// connection not made within `timeoutMs`, a request whose sending takes longer, or one whose
+// reply pauses for longer, gets no answer. The connection comes from `sourceAddress` when one is given (any 127.x.y.z:
+// loopback answers for all of 127/8), so that tests can play several client machines.
 class HttpConnection {
  public:
-  explicit HttpConnection(int port, int timeoutMs = 30000);
+  explicit HttpConnection(int port, int timeoutMs = kHttpTimeoutMs, const std::string& sourceAddress = std::string());
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -46,12 +53,14 @@ class HttpConnection {
 // One request on a fresh connection to 127.0.0.1:port.
 HttpResult httpRequest(int port, const std::string& method, const std::string& target,
                        const std::map<std::string, std::string>& headers = {}, const std::string& body = std::string(),
-                       int timeoutMs = 30000);
+                       int timeoutMs = kHttpTimeoutMs);
 
 // Keeps cookies between requests the way a browser does for one site.
 class Browser {
  public:
-  explicit Browser(int port) : m_port(port) {}
+  // `sourceAddress`: the client machine's address, as for HttpConnection; `timeoutMs` as there.
+  explicit Browser(int port, std::string sourceAddress = std::string(), int timeoutMs = kHttpTimeoutMs)
+      : m_port(port), m_sourceAddress(std::move(sourceAddress)), m_timeoutMs(timeoutMs) {}
   HttpResult get(const std::string& target);
   HttpResult postForm(const std::string& target, const std::string& formBody);
   std::string cookie(const std::string& name) const;
@@ -61,6 +70,8 @@ class Browser {
   HttpResult send(const std::string& method, const std::string& target, const std::string& body,
                   const std::string& contentType);
   int m_port;
+  std::string m_sourceAddress;
+  int m_timeoutMs;
   std::map<std::string, std::string> m_cookies;
 };
 

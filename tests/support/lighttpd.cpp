@@ -2,6 +2,7 @@
 #include "tests/support/lighttpd.h"
 
 #include "console/core/server_config.h"
+#include "console/core/server_limits.h"
 #include "tests/support/files.h"
 #include "tests/support/http_client.h"
 
@@ -17,7 +18,8 @@ LighttpdServer::LighttpdServer(const TempWebRoot& root, const std::string& extra
   std::string configPath = root.webRoot() + "/tmp/jtsignal/srv.conf";
   // Tests listen on loopback only; the operator's httpd section is where such a line would go.
   std::vector<std::pair<std::string, std::string>> entries = {{"server.bind", "\"127.0.0.1\""}};
-  std::string config = console::buildServerConfig(root.consoleFolder() + "/", m_port, entries) + extraConfig;
+  std::string config =
+      console::buildServerConfig(root.consoleFolder() + "/", m_port, console::withServerLimits(entries)) + extraConfig;
   writeFile(configPath, config);
   m_log = root.webRoot() + "/logs/lighttpd-test.log";
   std::string program = root.webRoot() + "/win32/lighttpd-jtweb.exe";

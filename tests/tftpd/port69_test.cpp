@@ -1,7 +1,6 @@
 // The program itself on UDP port 69, inside a network namespace that the test makes (with only
 // its own loopback), with a console window in that namespace. Skips where that is not permitted.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "platform/winmsg.h"
 #include "tests/support/files.h"
+#include "tests/support/network_namespace.h"
 #include "tftpd/server.h"
 #include "test_support.h"
 #include "tftp_test_client.h"
@@ -63,41 +64,23 @@ class Program {
 class Port69 : public testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a network namespace (ip netns add)";
-    m_name = "ovl-tftpd-test-" + std::to_string(::getpid());
-    if (test::runCommand("ip netns add " + m_name + " 2>/dev/null") != 0) {
-      GTEST_SKIP() << "network namespaces are not permitted here (ip netns add failed)";
-    }
-    m_made = true;
-    ASSERT_EQ(test::runCommand("ip -n " + m_name + " link set lo up"), 0);
+    m_namespace = std::make_unique<testsupport::NetworkNamespace>("ovl-tftpd-test");
+    if (!m_namespace->made()) GTEST_SKIP() << m_namespace->problem();
     // The program finds its boot folder beside itself.
     m_program = folder.path() / "ovl_tftpd.exe";
     std::filesystem::copy_file(OVL_TFTPD_PROGRAM, m_program);
-  }
-  void TearDown() override {
-    if (m_made) test::runCommand("ip netns del " + m_name);
   }
 
   // Runs `body` on a thread that has entered the namespace: sockets it makes and processes it
   // starts live there.
   void inNamespace(const std::function<void()>& body) {
-    std::thread thread([&] {
-      int fd = ::open(("/run/netns/" + m_name).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) {
-        ADD_FAILURE() << "cannot enter the namespace " << m_name;
-        if (fd >= 0) ::close(fd);
-        return;
-      }
-      ::close(fd);
-      body();
-    });
-    thread.join();
+    if (!m_namespace->run(body))
+      ADD_FAILURE() << "in the namespace " << m_namespace->name() << ": " << m_namespace->problem();
   }
 
   testsupport::TempFolder folder;
   std::filesystem::path m_program;
-  std::string m_name;
-  bool m_made = false;
+  std::unique_ptr<testsupport::NetworkNamespace> m_namespace;
 };
 
 TEST_F(Port69, ServesTheBootFolderAndReportsToTheConsole) {

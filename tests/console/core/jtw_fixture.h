@@ -47,6 +47,9 @@ class JtwTest : public testsupport::LogCapture {
     m_jtw = std::make_unique<console::TjtwMod>(m_kmod);
     m_jtw->tmrJTW.stop();
     m_jtw->setSettingsPath(folder() + "ovl4_quill.conf");
+    // The per-client cap changes the firewall of the namespace the test runs in: only tests that
+    // make a namespace of their own switch it on.
+    m_jtw->clientCap().setProgram(QString());
     p80().checked = true;  // the web executor is on unless a test says otherwise
   }
 

@@ -15,7 +15,7 @@
 #include "common/encode.h"
 #include "common/line_value.h"
 #include "console/core/web_executor_switch.h"
-#include "tests/console/core/jtw_fixture.h"
+#include "tests/console/core/web_executor_fixture.h"
 #include "tests/console/support/event_pump.h"
 #include "tests/console/support/scripted_prompter.h"
 #include "tests/support/files.h"
@@ -27,49 +27,9 @@ using console::testing::ScriptedPrompter;
 
 const QString kFetchError = "Tidak dapat menghubungi server Ovela Pengelola atau memulai server Ovela Pelaksana Web";
 
-class WebExecutorSwitch : public JtwTest {
+class WebExecutorSwitch : public WebExecutorTest {
  protected:
-  void SetUp() override {
-    JtwTest::SetUp();
-    if (HasFatalFailure()) return;
-    p80().checked = false;
-    p80().port = testsupport::freeLoopbackPort();
-    // taskkill that ends only the lighttpd running in this test's tree, so that parallel tests'
-    // servers of the same name live on; it notes each call.
-    m_taskkillLog = path("taskkill.log");
-    writeScript("taskkill",
-                "echo \"$*\" >> '" + m_taskkillLog + "'\n"
-                "sig=TERM; for a in \"$@\"; do [ \"$a\" = /f ] && sig=KILL; done\n"
-                "for d in /proc/[0-9]*; do\n"
-                "  [ \"$d/cwd\" -ef '" + path("jtweb/win32") + "' ] && kill -$sig \"${d#/proc/}\"\n"
-                "done\nexit 0\n");
-  }
-  void TearDown() override {
-    if (m_jtw && m_jtw->startedServerPid() > 0) ::kill(static_cast<pid_t>(m_jtw->startedServerPid()), SIGKILL);
-    JtwTest::TearDown();
-  }
-
-  void writeScript(const std::string& relative, const std::string& body) {
-    const std::string file = path(relative);
-    QFile::remove(QString::fromStdString(file));
-    testsupport::writeFile(file, "#!/bin/sh\n" + body);
-    QFile::setPermissions(QString::fromStdString(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  // lighttpd is not needed where only the fetch is looked at.
-  void useDummyServer() { writeScript("jtweb/win32/lighttpd-jtweb.exe", "exit 0\n"); }
-  void writeSettings(const std::string& text) { testsupport::writeFile(path("ovl4_quill.conf"), text); }
-
-  // Changes the box as the operator does and waits until its switch is over (switching on goes
-  // on after the handler returns, until the fetch has ended).
-  void check(bool checked) {
-    p80().checked = checked;
-    console::cbxP80Change(m_box, *m_jtw, m_kmod, m_prompter);
-    console::testing::pumpEventsUntil([this] { return p80().enabled; }, 30000);
-    ASSERT_TRUE(p80().enabled) << "the switch did not end";
-    ASSERT_FALSE(m_jtw->identRunning());
-  }
   std::string identCache() const { return testsupport::readFile(path("jtweb/tmp/jtsignal/ident.cache")); }
-  std::string serverConfig() const { return testsupport::readFile(path("jtweb/tmp/jtsignal/srv.conf")); }
   bool bothFilesExist() const {
     return QFileInfo::exists(m_jtw->identCachePath()) && QFileInfo::exists(m_jtw->serverConfigPath());
   }
@@ -86,8 +46,6 @@ class WebExecutorSwitch : public JtwTest {
     return count;
   }
 
-  ScriptedPrompter m_prompter;
-  std::string m_taskkillLog;
 };
 
 TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsIt) {
@@ -108,7 +66,7 @@ TEST_F(WebExecutorSwitch, SwitchOnFetchesTheSiteStartsLighttpdAndSwitchOffStopsI
                        std::to_string(s_sim->port()) + "\r\nplatform=dorvik\r\n");
 
   const std::string config = serverConfig();
-  EXPECT_EQ(lineCount(config), 19);
+  EXPECT_EQ(lineCount(config), 18 + 3 + 1);  // the fixed lines, the console's limits, the operator's line
   EXPECT_NE(config.find("server.port = " + std::to_string(p80().port) + "\r\n"), std::string::npos);
   EXPECT_NE(config.find("var.server_root = \"" + path("jtweb/win32") + "\"\r\n"), std::string::npos);
   EXPECT_EQ(config.substr(config.rfind("\r\n", config.size() - 3) + 2), "server.bind = \"127.0.0.1\"\r\n");
@@ -191,7 +149,7 @@ TEST_F(WebExecutorSwitch, TheFetchTriesThreeTimesWithAFreshUidEach) {
   for (const json::value& fetch : fetches) uids.insert(std::string(fetch.at("query").at("uid").as_string()));
   EXPECT_EQ(uids.size(), 3u);
   EXPECT_TRUE(bothFilesExist());
-  EXPECT_EQ(lineCount(serverConfig()), 18);  // no settings file
+  EXPECT_EQ(lineCount(serverConfig()), 18 + 3);  // no settings file: the fixed lines and the limits
 }
 
 TEST_F(WebExecutorSwitch, FailedFetchesShowTheErrorBoxAndUncheck) {
