@@ -50,11 +50,14 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
 }
 
 TF_Utama::~TF_Utama() {
-  // No responder may reach lblAutoPPing, and no tick start, once the window goes; a tick waiting
-  // on the site exam server ends at once.
+  // The discovery responder and the session tick are stopped and their threads joined first:
+  // both log through the console's profile, and the tick reads jtwMod. A tick waiting on the site
+  // exam server, or in the pause between tries, ends at once; one reading files stops before its
+  // next file.
   m_autoSrv.stopForClose();
   if (KMod && KMod->jtwMod) KMod->jtwMod->stopForClose();
-  // The shared helpers must not reach this window's KMod or debug sender any more.
+  // Only now, with no thread of the console left: the shared helpers must not reach this window's
+  // KMod or debug sender any more. KMod and jtwMod go with the window after this.
   removeConsoleProfile();
 }
 
