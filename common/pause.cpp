@@ -1,10 +1,10 @@
-// The real wait between tries.
+// The real wait between tries, which the calling thread's abort cuts short.
 #include "common/pause.h"
 
-#include <thread>
+#include "common/http_abort.h"
 
 namespace common {
 
-void sleepPause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void sleepPause(std::chrono::milliseconds time) { HttpAbort::pauseThisThread(time); }
 
 }  // namespace common

@@ -9,7 +9,8 @@ namespace common {
 
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
-// The real wait: this thread sleeps.
+// The real wait: this thread sleeps. On a thread bound to a common::HttpAbort (a console thread
+// that may be stopped) the wait ends at once when that abort is raised.
 void sleepPause(std::chrono::milliseconds time);
 
 }  // namespace common

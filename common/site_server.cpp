@@ -5,6 +5,7 @@
 #include "common/encode.h"
 #include "common/envelope.h"
 #include "common/http.h"
+#include "common/http_abort.h"
 #include "common/random.h"
 
 #include <chrono>
@@ -40,6 +41,9 @@ AutosaveOutcome postUntilOk(const std::string& server, const std::string& payloa
                             PathOf pathOf, const Pause& pauseBetween) {
   AutosaveOutcome outcome;
   for (int attempt = 0; attempt < kTries; ++attempt) {
+    // Stopped (the console closes): no further try, and the upload counts as not having reached
+    // the server, so what it carries is kept for a later run.
+    if (HttpAbort::raisedForThisThread()) return AutosaveOutcome{};
     outcome.reply.clear();
     outcome.reached = postPayload(server, payload, pathOf, outcome.reply);
     if (outcome.reached && outcome.reply == "ok") {

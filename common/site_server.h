@@ -48,7 +48,8 @@ std::optional<boost::json::value> requestIdent(const std::string& server);
 
 // C2, the auto-save of an idle running exam (console): up to 3 tries until the reply is "ok",
 // with a pause of 100 ms after every other reply (also after the last). `reached`: the last try
-// had status 200, that is the site exam server was reached; `reply`: that try's reply text.
+// had status 200, that is the site exam server was reached; `reply`: that try's reply text. On a
+// thread whose HttpAbort is raised no further try goes out, and the outcome is not reached.
 struct AutosaveOutcome {
   bool saved = false;
   bool reached = false;

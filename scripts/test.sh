@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with g++ and once more with clang (both must print no
-# warning) and runs every test (unit, integration, browser, brief fuzzing), then prints one summary
-# line.
+# warning) and runs every test (unit, integration, browser, brief fuzzing; the console's tests under
+# the sanitizers too with OVL_ASAN=1), then prints one summary line.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -36,6 +36,10 @@ ctest_log="$build/ctest-summary.log"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 | tee "$ctest_log"
 if [ -x scripts/fuzz.sh ] && [ "${OVL_SKIP_FUZZ:-0}" != 1 ]; then
   scripts/fuzz.sh 20
+fi
+# The console's tests under the sanitizers: a second compile of the console, so only on request.
+if [ "${OVL_ASAN:-0}" = 1 ]; then
+  scripts/asan.sh
 fi
 total=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)
 echo "tests: ${total:-0} passed, 0 failed"

@@ -90,17 +90,13 @@ void TTrdAutoSrv::showRemote() {
   if (m_showRemote) m_showRemote(m_remoteIP);
 }
 
-bool TTrdAutoSrv::stopAndWait(int timeoutMs) {
+void TTrdAutoSrv::stopAndWait() {
   m_detached.store(true);
   requestInterruption();
-  QDeadlineTimer deadline(timeoutMs);
   // The body may be blocked in its synchronised call to this (GUI) thread: serve that call
-  // (a no-op now) while waiting, or the two threads would wait for each other.
-  while (!wait(QDeadlineTimer(20))) {
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (deadline.hasExpired()) return false;
-  }
-  return true;
+  // (a no-op now) while waiting, or the two threads would wait for each other. No time limit: a
+  // responder left running would log through a profile that the closing console takes away.
+  while (!wait(QDeadlineTimer(20))) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TTrdAutoSrv::run() {

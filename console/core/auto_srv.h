@@ -28,10 +28,11 @@ class TTrdAutoSrv : public QThread {
   // The terminate flag; the loop sees it before its next pass, so within about a second.
   void terminateResponder() { requestInterruption(); }
 
-  // Stops the responder and waits until its body has returned (at most `timeoutMs`), serving its
-  // pending showRemote call meanwhile. From then on showRemote is never called again, so the
-  // caller may destroy what it touches. For the console's close. True when the body has ended.
-  bool stopAndWait(int timeoutMs = 3000);
+  // Stops the responder and waits until its body has returned, serving its pending showRemote
+  // call meanwhile; a pass ends within about a second. From then on showRemote is never called
+  // again and the thread logs nothing more, so the caller may destroy what either touches (the
+  // window, the console's log profile). For the console's close.
+  void stopAndWait();
 
  protected:
   void run() override;

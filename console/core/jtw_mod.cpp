@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "common/log.h"
 #include "console/core/httpd_settings.h"
 #include "console/core/kmod.h"
 
@@ -56,7 +57,7 @@ std::string TjtwMod::serverHostPort() const {
   return (state.serverIP + ":" + state.serverPort).toStdString();
 }
 
-void TjtwMod::doLog(const QString& line) { m_kmod.doLog(line); }
+void TjtwMod::doLog(const QString& line) { common::doLog(line.toStdString()); }
 
 void TjtwMod::flushJTW() {
   try {

@@ -26,6 +26,7 @@
 #include "common/keys.h"
 #include "common/line_value.h"
 #include "common/pause.h"
+#include "console/core/abortable_worker.h"
 #include "console/core/client_cap.h"
 #include "console/core/jtw_slot.h"
 
@@ -46,8 +47,8 @@ class TjtwMod : public QObject {
   QString settingsPath() const;
   // Unix seconds of "now"; the local clock unless a test sets another.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-  // How the auto-save waits between its tries (the real sleep unless a test sets another); set
-  // between ticks.
+  // How the auto-save waits between its tries (the real pause, which the close cuts short, unless
+  // a test sets another); set between ticks.
   void setPause(common::Pause pause) { m_pause = std::move(pause); }
 
   // Paths below the console folder.
@@ -82,17 +83,19 @@ class TjtwMod : public QObject {
   // removes it once lighttpd is stopped.
   ClientCap& clientCap() { return m_clientCap; }
 
-  // The session timer. A tick takes what it reads of the console state on the GUI thread, does
-  // its work (files and requests) on a thread of its own, and hands its outcome back to the GUI
-  // thread, where the windows' copy of the table is taken and the re-entry flag
-  // (ConsoleState::jtwTickRunning) is cleared.
+  // The session timer. A tick takes what it reads of the console (state, server, console folder)
+  // on the GUI thread, does its work (files and requests) on a thread of its own, and hands its
+  // outcome back to the GUI thread, where the windows' copy of the table is taken and the
+  // re-entry flag (ConsoleState::jtwTickRunning) is cleared.
   QTimer tmrJTW;
   void tmrJTWTimer();
   bool tickRunning() const { return m_tickBusy; }
-  // For the console's close: no further tick starts, a request in progress ends at once as a
-  // failed try (its session file stays for the next run), and the tick is waited for, at most
-  // `waitMs`. Called again, or without a tick, it only stops the timer.
-  void stopForClose(int waitMs = 5000);
+  // For the console's close: no further tick starts, and a tick in progress is stopped and waited
+  // for, so that nothing of it outlives this module or the console's log profile. Its request ends
+  // at once as a failed try, its pause is cut short, and it stops before its next file: the
+  // session files it has not settled stay for the next run. Called again, or without a tick, it
+  // only stops the timer.
+  void stopForClose();
 
   // What the windows read: the table and counters as the last tick left them.
   const JtwSlotView& shownSlots() const { return m_shown; }
@@ -135,6 +138,10 @@ class TjtwMod : public QObject {
 
   void runTick();  // on the tick's thread
   void endTick();  // on the GUI thread, once the tick's work is done
+  // The close asked the running tick to stop: it settles the file at hand and goes no further.
+  bool tickStopped() const { return m_tickWorker.aborted(); }
+  // The web root as the running tick took it.
+  QString tickWebRoot() const { return m_tickInput.consoleFolder + "jtweb"; }
   qint64 now() const;
   void expireMediaCache(qint64 now);
   void scanSessions(qint64 now, const common::EnvelopeKeys& keys);
@@ -161,23 +168,19 @@ class TjtwMod : public QObject {
   std::string serverHostPort() const;
   // Loads the per-client connection cap for the web port, as the operator's entries set it.
   void setClientCap(int port, const ServerConfigEntries& operatorEntries);
+  // One debug-log line, straight to the shared log (also from the tick's thread, which reads
+  // nothing of TKMod).
   void doLog(const QString& line);
 
-  // What the running tick took on the GUI thread when it started.
+  // Everything the running tick reads of the console, taken on the GUI thread when it started.
   struct TickInput {
     qint64 now = 0;
     bool scanSessions = false;  // the web executor check box was enabled and checked
     std::string server;         // host:port of the site exam server
+    QString consoleFolder;      // ending in "/"
   };
   TickInput m_tickInput;
   bool m_tickBusy = false;  // GUI thread: from the start of a tick to its end
-  std::thread m_tickThread;
-  // Set by the tick's thread when its work is done, for the bounded wait of the close.
-  std::mutex m_tickLock;
-  std::condition_variable m_tickDoneWake;
-  bool m_tickDone = false;
-  // Ends the tick thread's requests at once at the console's close.
-  common::HttpAbort m_httpAbort;
   JtwSlotTable m_shown;  // what the windows read: m_live as the last tick left it
 
   TKMod& m_kmod;
@@ -201,6 +204,8 @@ class TjtwMod : public QObject {
   // its deletion fails, the same file is neither posted nor kept again; a file written since is
   // a new upload. Kept for the console's lifetime (a restart posts such a file once more).
   QHash<QString, qint64> m_handedOn;
+  // The tick's thread. Last, so that it is joined before any member the tick uses goes.
+  AbortableWorker m_tickWorker;
 };
 
 }  // namespace console

@@ -33,7 +33,7 @@ const char* const kRefusedAutoSaveEnding = ".refused";
 }  // namespace
 
 void TjtwMod::resendKeptResult(qint64 tickNow, const common::EnvelopeKeys& keys) {
-  const QString folder = QString::fromStdString(common::unsentResultFolder(webRoot().toStdString()));
+  const QString folder = QString::fromStdString(common::unsentResultFolder(tickWebRoot().toStdString()));
   const QStringList names = QDir(folder).entryList({kKeptResultPattern}, QDir::Files, QDir::Name);
   // Entries of files that are gone need no wait any more.
   for (auto it = m_resendNotBefore.begin(); it != m_resendNotBefore.end();)
@@ -77,7 +77,7 @@ bool TjtwMod::keepUncountedAutoSave(const boost::json::object& session, const st
   exam.reason = "auto-save payload not built: " + reason;
   exam.idLogin = sessionTextOrEmpty(session, common::session::kIdLogin);
   exam.finishedAt = tickNow;
-  if (common::keepUncountedExam(webRoot().toStdString(), keys.sessionFileKey, exam)) {
+  if (common::keepUncountedExam(tickWebRoot().toStdString(), keys.sessionFileKey, exam)) {
     doLog(QString::fromStdString("Quill AutoSave not built (" + reason + "), answers kept for " + exam.idLogin));
     return true;
   }
@@ -99,7 +99,7 @@ bool TjtwMod::keepRefusedAutoSave(const boost::json::object& session, const std:
     std::string sealed;
     if (!common::getStrTranscode(boost::json::serialize(kept), keys.sessionFileKey, true, sealed))
       throw std::runtime_error("envelope not made");
-    const std::string folder = common::unsentResultFolder(webRoot().toStdString());
+    const std::string folder = common::unsentResultFolder(tickWebRoot().toStdString());
     QDir().mkpath(QString::fromStdString(folder));
     const std::string name = std::to_string(tickNow) + "-autosave-" + common::getRandomStr(8) + kRefusedAutoSaveEnding;
     common::writeFileWhole(folder + "/" + name, sealed);

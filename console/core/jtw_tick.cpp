@@ -1,9 +1,9 @@
 // One tick of the session timer: media cache expiry, the session scan with the auto-save of idle
-// running exams, the resend of one kept result, and the slot sweep; run on a thread of its own.
+// running exams, the resend of one kept result, and the slot sweep; run on a thread of its own,
+// which the console's close stops between two files and waits for.
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QMetaObject>
 
 #include <boost/json.hpp>
 
@@ -11,11 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "common/file.h"
 #include "common/session_file.h"
@@ -89,19 +87,10 @@ void TjtwMod::tmrJTWTimer() {
   running = true;
   // The sessions are scanned while the web executor is on and its switch is not running.
   const WebExecutorControls& p80 = m_kmod.state().webExecutor;
-  m_tickInput = {now(), p80.enabled && p80.checked, serverHostPort()};
+  m_tickInput = {now(), p80.enabled && p80.checked, serverHostPort(), m_kmod.consoleFolder()};
   m_tickBusy = true;
-  m_tickDone = false;
   try {
-    m_tickThread = std::thread([this] {
-      runTick();
-      {
-        const std::lock_guard<std::mutex> hold(m_tickLock);
-        m_tickDone = true;
-      }
-      m_tickDoneWake.notify_all();
-      QMetaObject::invokeMethod(this, &TjtwMod::endTick, Qt::QueuedConnection);
-    });
+    m_tickWorker.start([this] { runTick(); }, this, [this] { endTick(); });
   } catch (const std::system_error&) {
     // No thread to be had: this tick runs here rather than being lost.
     doLog("Quill tmrJTWTimer: no thread for the tick, run on the window's thread");
@@ -111,12 +100,15 @@ void TjtwMod::tmrJTWTimer() {
 }
 
 void TjtwMod::runTick() {
-  const common::HttpAbort::Binding abortable(m_httpAbort);
   const qint64 tickNow = m_tickInput.now;
   try {
-    const common::EnvelopeKeys keys = common::loadEnvelopeKeys(webRoot().toStdString());
+    const common::EnvelopeKeys keys = common::loadEnvelopeKeys(tickWebRoot().toStdString());
     expireMediaCache(tickNow);
     if (m_tickInput.scanSessions) scanSessions(tickNow, keys);
+    if (tickStopped()) {
+      doLog("Quill tmrJTWTimer: stopped at the console's close, the files left wait for the next run");
+      return;
+    }
     resendKeptResult(tickNow, keys);
     sweepSlots();
   } catch (const std::exception& error) {
@@ -129,35 +121,27 @@ void TjtwMod::runTick() {
 
 void TjtwMod::endTick() {
   if (!m_tickBusy) return;
-  if (m_tickThread.joinable()) m_tickThread.join();
+  m_tickWorker.join();
   m_tickBusy = false;
   m_shown = m_live;
   m_kmod.state().jtwTickRunning = false;
 }
 
-void TjtwMod::stopForClose(int waitMs) {
+void TjtwMod::stopForClose() {
   tmrJTW.stop();
   if (!m_tickBusy) return;
-  m_httpAbort.abort();
-  std::unique_lock<std::mutex> lock(m_tickLock);
-  const bool done = m_tickDoneWake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_tickDone; });
-  lock.unlock();
-  if (done) {
-    endTick();
-    return;
-  }
-  // What is left of a tick after the abort is local file work; should that hang, the thread is
-  // left to the end of the program rather than waited for.
-  doLog("Quill tmrJTWTimer: the tick still runs at close");
-  m_tickThread.detach();
-  m_tickBusy = false;
+  // Never left running: the thread reads this module and logs through the console's profile,
+  // both gone soon after. Stopped, it ends within the work of one file.
+  m_tickWorker.abort();
+  endTick();
 }
 
 void TjtwMod::expireMediaCache(qint64 tickNow) {
   m_live.cacheFiles = 0;
   m_live.cacheSize = 0;
-  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtcache/";
+  const QString folder = m_tickInput.consoleFolder + "jtweb/tmp/jtcache/";
   for (const QString& name : entryNames(folder)) {
+    if (tickStopped()) return;
     const FileStamp file = stampOf(folder + name);
     if (!file.regularFile) continue;
     if (tickNow - secondsOf(file.writtenMs) >= kCacheSeconds) {
@@ -170,18 +154,20 @@ void TjtwMod::expireMediaCache(qint64 tickNow) {
 }
 
 void TjtwMod::scanSessions(qint64 tickNow, const common::EnvelopeKeys& keys) {
-  const QString folder = m_kmod.consoleFolder() + "jtweb/tmp/jtsess/";
+  const QString folder = m_tickInput.consoleFolder + "jtweb/tmp/jtsess/";
   // The table's keys for this tick's look-ups; a linear search per file cost more than the rest
   // of a tick over unchanged files.
   QHash<QString, int> positions;
   for (int index = static_cast<int>(m_live.table.size()) - 1; index >= 0; --index)
     if (!m_live.table[index].key.isEmpty()) positions.insert(m_live.table[index].key, index);
   bool serverReachable = true;
-  const std::string root = webRoot().toStdString();
+  const std::string root = tickWebRoot().toStdString();
   const QStringList names = entryNames(folder);
   // Accepted uploads whose files are gone need no remembering any more.
   m_handedOn.removeIf([&names](const QHash<QString, qint64>::iterator it) { return !names.contains(it.key()); });
   for (const QString& name : names) {
+    // Stopped at the close: the files not reached yet stay as they are.
+    if (tickStopped()) return;
     if (!isSessionName(name)) continue;
     const QString path = folder + name;
     // The age is taken now, not at the listing: an upload before this file may have taken long.
@@ -317,7 +303,7 @@ TjtwMod::AutoSaveOutcome TjtwMod::autoSave(const QString& fileName, qint64 writt
 }
 
 void TjtwMod::sweepSlots() {
-  const QStringList listed = entryNames(m_kmod.consoleFolder() + "jtweb/tmp/jtsess");
+  const QStringList listed = entryNames(m_tickInput.consoleFolder + "jtweb/tmp/jtsess");
   const QSet<QString> present(listed.begin(), listed.end());
   for (int index = 0; index < m_live.table.size(); ++index) {
     if (!present.contains(m_live.table[index].key)) clearJTW(index);

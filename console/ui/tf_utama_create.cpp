@@ -50,14 +50,17 @@ TF_Utama::TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent
 }
 
 TF_Utama::~TF_Utama() {
-  // No responder may reach lblAutoPPing, and no tick or fetch run, once the window goes; a tick
-  // or fetch waiting on the site exam server ends at once.
+  // The discovery responder, the site configuration fetch and the session tick are stopped and
+  // their threads joined first: they log through the console's profile, and the fetch and the
+  // tick read jtwMod. A fetch or tick waiting on the site exam server, or in the pause between
+  // tries, ends at once; a tick reading files stops before its next file.
   m_autoSrv.stopForClose();
   if (KMod && KMod->jtwMod) {
     KMod->jtwMod->abortIdent();  // its end reaches cbxP80, which goes with this window
     KMod->jtwMod->stopForClose();
   }
-  // The shared helpers must not reach this window's KMod or debug sender any more.
+  // Only now, with no thread of the console left: the shared helpers must not reach this window's
+  // KMod or debug sender any more. KMod and jtwMod go with the window after this.
   removeConsoleProfile();
 }
 

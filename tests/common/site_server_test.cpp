@@ -2,11 +2,13 @@
 // ends them, and what a failed try gives back. (Each request's words against the simulator are
 // in the simulator's protocol test.)
 #include "common/site_server.h"
+#include "common/http_abort.h"
 #include "test_http_server.h"
 #include "tests/support/log_capture.h"
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace common {
 namespace {
@@ -58,6 +60,34 @@ TEST_F(SiteServerTest, PostsAreTriedUntilOk) {
     EXPECT_EQ(postResult(server.hostPort(), 7, "T", "{}", "1,0,0"), c.saved);
     EXPECT_EQ(server.requests().size(), c.replies.size());
   }
+}
+
+// A thread that may be stopped (the console's tick) is bound to an abort. Raised while the upload
+// pauses after a refused try: the pause ends at once, no further try goes out, and the upload
+// counts as not having reached the server, so its session is kept for a later run.
+TEST_F(SiteServerTest, AnAbortEndsThePauseAndTheTriesOfAnUpload) {
+  TestHttpServer server({kRefused, kRefused, kRefused});
+  HttpAbort abort;
+  AutosaveOutcome outcome;
+  std::chrono::steady_clock::duration pausedFor{};
+  std::thread uploader([&] {
+    const HttpAbort::Binding bound(abort);
+    outcome = postAutosave(server.hostPort(), "T", "{}", [&pausedFor](std::chrono::milliseconds) {
+      const auto start = std::chrono::steady_clock::now();
+      sleepPause(std::chrono::seconds(30));
+      pausedFor = std::chrono::steady_clock::now() - start;
+    });
+  });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.requests().empty() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  abort.abort();
+  uploader.join();
+  EXPECT_LT(pausedFor, std::chrono::seconds(5));
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_FALSE(outcome.saved);
+  EXPECT_FALSE(outcome.reached);
+  EXPECT_EQ(outcome.reply, "");
 }
 
 TEST_F(SiteServerTest, TheResumeProofIsAskedAgainOnlyWhileNothingCame) {

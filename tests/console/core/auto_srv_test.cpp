@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "console/core/auto_srv_switch.h"
 #include "tests/console/support/udp_probe.h"
 
@@ -148,9 +152,29 @@ TEST(TTrdAutoSrv, StopAndWaitEndsTheBodyAndNeverShowsAgain) {
   // the GUI thread; stopAndWait must not deadlock on it, and nothing is shown from then on.
   ASSERT_TRUE(client.send("AutoSrv", port));
   ::usleep(20000);
-  ASSERT_TRUE(responder->stopAndWait());
+  responder->stopAndWait();
+  EXPECT_TRUE(responder->isFinished());
   EXPECT_TRUE(recorder.shown.isEmpty());
   EXPECT_TRUE(testing::udpPortFree(port));
+  EXPECT_TRUE(waitGone(responder));
+}
+
+// The body's last step may be slow (its stop line waits on the debug viewer, the machine is
+// loaded): the close still waits for it, so that no responder logs through the console's profile
+// once the closing window has taken it away.
+TEST(TTrdAutoSrv, StopAndWaitReturnsOnlyOnceTheBodyHasEndedHoweverSlowItsLastStep) {
+  const quint16 port = testing::freeUdpPort();
+  std::atomic<bool> stopLogged{false};
+  QPointer<TTrdAutoSrv> responder = new TTrdAutoSrv(
+      "10.0.0.5", [](const QString&) {}, port, [&stopLogged](const QString& line) {
+        if (line != QStringLiteral("AutoPelaksana Stop")) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        stopLogged = true;
+      });
+  ASSERT_TRUE(testing::waitUntilHeld(port));
+  responder->stopAndWait();
+  EXPECT_TRUE(stopLogged) << "stopAndWait returned while the body was still logging";
+  EXPECT_TRUE(responder->isFinished());
   EXPECT_TRUE(waitGone(responder));
 }
 

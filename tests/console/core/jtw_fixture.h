@@ -15,8 +15,11 @@
 #include <memory>
 #include <string>
 
+#include "common/digest.h"
 #include "common/envelope.h"
 #include "common/keys.h"
+#include "common/questionset.h"
+#include "common/random.h"
 #include "console/core/jtw_mod.h"
 #include "console/core/kmod.h"
 #include "console/core/web_executor_box.h"
@@ -77,6 +80,24 @@ class JtwTest : public testsupport::LogCapture {
     return picked;
   }
   static void fault(const std::string& query) { ASSERT_TRUE(s_sim->addFault(query)) << query; }
+
+  // A ticket the simulator issued for P0001's MTK exam, and its question set with q1 answered x2.
+  static void issueExam(std::string& ticket, std::string& soalText) {
+    const std::string uid = common::getRandomStr(8);
+    auto reply = testsupport::httpRequest(s_sim->port(), "GET", "/?mod=exam&idx=P0001&mdx=MTK&uid=" + uid);
+    std::string opened;
+    ASSERT_TRUE(common::getStrTranscode(reply.body, uid, false, opened));
+    ASSERT_EQ(opened.rfind("REG-", 0), 0u) << opened;
+    ticket = opened.substr(4);
+    const std::string uid2 = common::getRandomStr(8) + "x";
+    reply = testsupport::httpRequest(s_sim->port(), "GET",
+                                     "/?mod=exam&param=" + ticket + "&token=" +
+                                         common::getHash(common::kSha1, uid2 + ticket, false) + "&uid=" + uid2);
+    ASSERT_TRUE(common::getStrTranscode(reply.body, uid2, false, opened));
+    json::value soal = json::parse(opened);
+    ASSERT_TRUE(common::ssdSetHit(soal, "q1", "x2"));
+    soalText = json::serialize(soal);
+  }
 
   // One tick to its end (it runs on its own thread and ends on this one).
   void tick() {

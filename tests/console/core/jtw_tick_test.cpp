@@ -77,20 +77,8 @@ class JtwTick : public JtwTest {
   void SetUp() override {
     JtwTest::SetUp();
     if (HasFatalFailure()) return;
-    const std::string uid = common::getRandomStr(8);
-    auto reply = testsupport::httpRequest(s_sim->port(), "GET", "/?mod=exam&idx=P0001&mdx=MTK&uid=" + uid);
-    std::string opened;
-    ASSERT_TRUE(common::getStrTranscode(reply.body, uid, false, opened));
-    ASSERT_EQ(opened.rfind("REG-", 0), 0u) << opened;
-    m_ticket = opened.substr(4);
-    const std::string uid2 = common::getRandomStr(8) + "x";
-    reply = testsupport::httpRequest(s_sim->port(), "GET",
-                                     "/?mod=exam&param=" + m_ticket + "&token=" +
-                                         common::getHash(common::kSha1, uid2 + m_ticket, false) + "&uid=" + uid2);
-    ASSERT_TRUE(common::getStrTranscode(reply.body, uid2, false, opened));
-    json::value soal = json::parse(opened);
-    ASSERT_TRUE(common::ssdSetHit(soal, "q1", "x2"));
-    m_soal = json::serialize(soal);
+    issueExam(m_ticket, m_soal);
+    if (HasFatalFailure()) return;
     clearLines();
   }
 
