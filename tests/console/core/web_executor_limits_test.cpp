@@ -3,12 +3,16 @@
 // address that holds connections open while every other participant's save is answered.
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -65,6 +69,22 @@ int linesSetting(const std::string& config, const std::string& directive) {
        at = config.find(directive + " = ", at + 1))
     if (at == 0 || config[at - 1] == '\n') ++count;
   return count;
+}
+
+// Runs `body` on this very thread inside the namespace, then returns the thread to its own: the
+// switch ends on the GUI thread (its fetch's end is queued there), and lighttpd and the firewall
+// table it starts from there must be in the room.
+bool runOnThisThreadIn(const testsupport::NetworkNamespace& room, const std::function<void()>& body) {
+  const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+  const int there = ::open(("/run/netns/" + room.name()).c_str(), O_RDONLY | O_CLOEXEC);
+  const bool entered = home >= 0 && there >= 0 && ::setns(there, CLONE_NEWNET) == 0;
+  if (entered) {
+    body();
+    ::setns(home, CLONE_NEWNET);
+  }
+  if (home >= 0) ::close(home);
+  if (there >= 0) ::close(there);
+  return entered;
 }
 
 class WebExecutorLimits : public WebExecutorTest {
@@ -156,7 +176,7 @@ TEST_F(WebExecutorLimits, OneAddressHoldingConnectionsLeavesEveryOtherParticipan
   testsupport::TempFolder bankFolder;
   const std::string bank = testsupport::makeCrowdBank(bankFolder.path().string(), kParticipants);
 
-  const bool ran = room.run([&] {
+  const bool ran = runOnThisThreadIn(room, [&] {
     testsupport::SitesimServer sim({"--bank", bank});
     ASSERT_TRUE(sim.started());
     m_kmod.state().serverPort = QString::number(sim.port());
