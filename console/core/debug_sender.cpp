@@ -19,7 +19,7 @@ void DebugSender::sendDebug(const std::string& line) {
     const auto viewer = platform::winmsg::handleForName(kViewerClass, kViewerCaption);
     std::string data = line;
     data += '\0';  // the viewer takes the text and one zero byte after it
-    const auto result = platform::winmsg::trySendCopyData(viewer, m_windowHandle.load(), 0, data, kViewerWaitMs);
+    const auto result = platform::winmsg::trySendCopyData(viewer, m_windowHandle.load(), 0, data, m_viewerWaitMs);
     if (result == platform::winmsg::SendResult::NoWindow || result == platform::winmsg::SendResult::Delivered) return;
     // A viewer that does not answer in time gets no more lines: the console never waits on it again.
     if (result == platform::winmsg::SendResult::NotAnswered) m_viewerSlow.store(true);

@@ -19,11 +19,12 @@ class DebugSender {
   // Told when a send fails; the main window puts "Debugger Exception @" and the time in its caption.
   void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
 
-  // How long a line waits for the viewer to take it.
+  // How long a line waits for the viewer to take it (tests on a loaded machine wait longer).
   static constexpr int kViewerWaitMs = 200;
+  void setViewerWaitMs(int ms) { m_viewerWaitMs = ms; }
 
   // Sends the line unchanged (no run id) to the viewer when it exists; dropped otherwise, and
-  // for good once the viewer has not answered within kViewerWaitMs.
+  // for good once the viewer has not answered within the wait.
   void sendDebug(const std::string& line);
   void sendDebug(const QString& line) { sendDebug(line.toStdString()); }
 
@@ -31,6 +32,7 @@ class DebugSender {
   std::atomic<bool> m_enabled{false};
   std::atomic<std::uint64_t> m_windowHandle{0};
   std::atomic<bool> m_viewerSlow{false};
+  int m_viewerWaitMs = kViewerWaitMs;
   std::function<void()> m_onFailure;
 };
 

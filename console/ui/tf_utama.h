@@ -46,6 +46,7 @@ class TF_Utama : public QWidget, public StartupTargets {
     QStringList arguments;
     ServerProcess* prcDHCP = nullptr;  // both set: the DHCP and boot file servers' stand-ins
     ServerProcess* prcTFTP = nullptr;
+    int debugViewerWaitMs = DebugSender::kViewerWaitMs;  // how long a debug line waits for the viewer
   };
 
   TF_Utama(Prompter& prompter, const Settings& settings, QWidget* parent = nullptr);

@@ -74,6 +74,7 @@ void TF_Utama::FormCreate() {
   KMod->setStartupTargets(this);
   if (!m_settings.useCommandLine) KMod->setArguments(m_settings.arguments);
   installConsoleProfile(*KMod, m_debug);
+  m_debug.setViewerWaitMs(m_settings.debugViewerWaitMs);
   m_debug.setFailureHandler([this] {
     // Possibly on the discovery thread: the caption changes on the GUI thread.
     QMetaObject::invokeMethod(this, [this] { setWindowTitle(debuggerFailureCaption()); },

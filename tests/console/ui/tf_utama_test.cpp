@@ -165,7 +165,11 @@ TEST_F(MainWindow, ThirdRightReleaseOnTheMenuShowsTheDebugBox) {
 }
 
 TEST_F(MainWindow, DebugLinesOnlyWhileTheDebugBoxIsChecked) {
-  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  auto settings = console::testing::isolatedSettings();
+  // The viewer's thread may be scheduled late on a loaded machine; the short wait of a real
+  // console is tested below.
+  settings.debugViewerWaitMs = 30000;
+  RecordingWindow window(prompter, settings);
   auto* debug = window.findChild<QCheckBox*>("cbxDebug");
   const auto off = viewerLines(200, [&] { window.sendDebug("Quill off line"); });
   EXPECT_TRUE(off.empty());
@@ -272,7 +276,9 @@ TEST_F(MainWindow, LocalAddressesFromTheCarriedAgent) {
 }
 
 TEST_F(MainWindow, AgentThatCannotBeWrittenGivesEmptyListAndADebugLine) {
-  RecordingWindow window(prompter, console::testing::isolatedSettings());
+  auto settings = console::testing::isolatedSettings();
+  settings.debugViewerWaitMs = 30000;  // the viewer's thread may be scheduled late
+  RecordingWindow window(prompter, settings);
   window.findChild<QCheckBox*>("cbxDebug")->setChecked(true);
   ASSERT_TRUE(QDir(window.KMod->runFolder().path()).removeRecursively());
   QString list = "unset";

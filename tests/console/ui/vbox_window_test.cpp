@@ -115,6 +115,7 @@ TEST(VirtualBoxTiles, ManagerThatCannotBeStartedLogsTheReason) {
   ScriptedPrompter prompter;
   auto settings = console::testing::isolatedSettings();
   settings.vboxConfig = notRunnable.config();
+  settings.debugViewerWaitMs = 30000;  // the viewer's thread may be scheduled late
   std::unique_ptr<RecordingWindow> window;
   const auto lines = console::testing::viewerLines(300, [&] { window = std::make_unique<RecordingWindow>(prompter, settings); });
   qunsetenv("OVL_QUILL_DEBUG");
