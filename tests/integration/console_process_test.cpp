@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/page_reply.h"
 #include "tests/support/participant.h"
 #include "tests/support/process.h"
@@ -127,6 +129,9 @@ TEST_F(ConsoleProcess, KeepsItsFilesInAPrivateRunFolderThatGoesWithIt) {
 }
 
 TEST_F(ConsoleProcess, ResponderStartedFromTheCommandLineLeavesItsPortFreeWhenTheConsoleEnds) {
+  // The discovery port is fixed: a network of the test's own keeps other tests' consoles off it.
+  const std::string sharedNetwork = testsupport::enterOwnNetwork();
+  if (!sharedNetwork.empty()) std::cout << sharedNetwork << ": the port is shared with the machine\n";
   if (!bindUdp(1611).valid()) GTEST_SKIP() << "UDP port 1611 is taken on this machine";
   // --autojt stands first, but the responder answers with the --server address.
   startConsole({"--autojt", "--server", "10.9.8.7"});

@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/http_client.h"
 #include "tests/support/lighttpd.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/participant.h"
 #include "tests/support/process.h"
 
@@ -74,6 +75,9 @@ class SilentServer {
 };
 
 TEST_F(ConsoleProcess, AHungSiteServerAtSwitchOnLeavesDiscoveryTheWindowAndTheCloseAnswering) {
+  // The discovery port is fixed: a network of the test's own keeps other tests' consoles off it.
+  const std::string sharedNetwork = testsupport::enterOwnNetwork();
+  if (!sharedNetwork.empty()) std::cout << sharedNetwork << ": the port is shared with the machine\n";
   SilentServer server;
   ASSERT_NE(server.port(), 0);
   const bool discovery = bindUdp(1611).valid();

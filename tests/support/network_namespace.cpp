@@ -4,11 +4,19 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <thread>
+
+#include "platform/unique_fd.h"
 
 namespace testsupport {
 namespace {
@@ -56,6 +64,25 @@ bool NetworkNamespace::run(const std::function<void()>& body) {
   });
   thread.join();
   return entered;
+}
+
+std::string enterOwnNetwork() {
+  platform::UniqueFd before(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+  if (!before.valid()) return std::string("this thread's network namespace cannot be opened: ") + std::strerror(errno);
+  if (::unshare(CLONE_NEWNET) != 0) return std::string("no network namespace of its own: ") + std::strerror(errno);
+  platform::UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  ifreq loopback{};
+  std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = socket.valid() && ::ioctl(socket.get(), SIOCGIFFLAGS, &loopback) == 0;
+  if (up) {
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    up = ::ioctl(socket.get(), SIOCSIFFLAGS, &loopback) == 0;
+  }
+  if (up) return {};
+  const std::string why = std::string("the new namespace's loopback does not come up: ") + std::strerror(errno);
+  // Back to the namespace the thread came from: one without a loopback serves no test.
+  if (::setns(before.get(), CLONE_NEWNET) != 0) std::abort();
+  return why;
 }
 
 }  // namespace testsupport

@@ -32,4 +32,10 @@ class NetworkNamespace {
   bool m_made = false;   // and its loopback is up
 };
 
+// Moves the calling thread, and the threads and processes it starts from now on, into a new
+// network namespace with only its loopback, up: a test that needs a fixed port (the discovery
+// port) then shares it with no other test. Empty when done, else why not (not root, no namespaces);
+// the thread then stays where it was. The namespace ends with the last thread or process in it.
+std::string enterOwnNetwork();
+
 }  // namespace testsupport

@@ -127,6 +127,9 @@ TEST_F(Port69, AFloodFromOneHostWithTheConsoleBusyLeavesAnotherHostItsBootFile) 
     ASSERT_TRUE(console);
     Program server(m_program, std::to_string(console->handle()), log);
     ASSERT_TRUE(server.listensOnPort69(3000));
+    // The port is bound just before the listener thread starts: a request answered means every
+    // thread of the idle server is there to be counted.
+    ASSERT_TRUE(test::fetch(69, {.fileName = "absent", .source = "127.0.0.4"}).error);
     std::filesystem::path proc = "/proc/" + std::to_string(server.pid());
     std::size_t fdsBefore = test::entriesIn(proc / "fd");
     std::size_t threadsBefore = test::entriesIn(proc / "task");

@@ -11,10 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "console/core/auto_srv_switch.h"
 #include "tests/console/support/udp_probe.h"
+#include "tests/support/network_namespace.h"
 
 namespace console {
 namespace {
@@ -266,6 +269,9 @@ TEST_F(SwitchFixture, OffAndOnWithinASecondMayLoseThePortAndThenStaysSilent) {
 }
 
 TEST(AutoSrvSwitch, ClosingWithTheResponderOnLeavesPort1611Free) {
+  // The discovery port is fixed: a network of the test's own keeps other tests' consoles off it.
+  const std::string sharedNetwork = testsupport::enterOwnNetwork();
+  if (!sharedNetwork.empty()) std::cout << sharedNetwork << ": the port is shared with the machine\n";
   if (!testing::udpPortFree(kAutoSrvPort)) GTEST_SKIP() << "UDP port 1611 is held by another program";
   Recorder recorder;
   AutoSrvSwitch autoSwitch([&](const QString& ip) { return recorder.start(ip, kAutoSrvPort); });
