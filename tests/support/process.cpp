@@ -9,10 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -138,18 +142,42 @@ void BackgroundProcess::stop() {
   m_pid = -1;
 }
 
-int freeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// The kernel's range of ephemeral ports (Linux's default where it cannot be read).
+std::pair<int, int> ephemeralPorts() {
+  int low = 32768, high = 60999;
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  range >> low >> high;
+  return {low, high};
+}
+
+bool loopbackPortFree(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
+}  // namespace
+
+int freeLoopbackPort() {
+  // Random among the ports below the ephemeral range (or above it where it starts low), so that
+  // tests started at once rarely try the same one.
+  const auto [low, high] = ephemeralPorts();
+  const int first = low > 11024 ? 10000 : high + 1;
+  const int last = low > 11024 ? low - 1 : 65535;
+  thread_local std::mt19937 draw(std::random_device{}());
+  std::uniform_int_distribution<int> pick(first, std::max(first, last));
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int port = pick(draw);
+    if (loopbackPortFree(port)) return port;
+  }
+  throw std::runtime_error("no free loopback port outside the ephemeral range");
 }
 
 bool waitForPort(int port, int timeoutMs) {

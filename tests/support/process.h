@@ -38,7 +38,8 @@ class BackgroundProcess {
   int m_pid = -1;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port on 127.0.0.1 that was free a moment ago, outside the kernel's range of ephemeral
+// ports: the outgoing connections of tests running beside this one never take it meanwhile.
 int freeLoopbackPort();
 
 // Waits until 127.0.0.1:port accepts connections; false after timeoutMs.
