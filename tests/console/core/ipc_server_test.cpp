@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -45,11 +47,20 @@ TEST(IpcServer, IdleConnectionsAreCappedAndDropped) {
   std::vector<platform::UniqueFd> idle;
   constexpr int kIdle = 100;
   for (int i = 0; i < kIdle; ++i) {
-    platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    // A full listen queue refuses a non-blocking connect (a blocking one would wait for ever, as
+    // only this thread's events take connections off it): let the server take some, then again.
+    QElapsedTimer trying;
+    trying.start();
+    int connected = -1;
+    while ((connected = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address)) != 0 &&
+           errno == EAGAIN && trying.elapsed() < 30000) {
+      pumpEvents(10);
+    }
+    ASSERT_EQ(connected, 0) << "connection " << i << ": " << std::strerror(errno);
     idle.push_back(std::move(fd));
     if (i % 20 == 19) pumpEvents(20);  // the server takes them as they come, as in real use
   }
