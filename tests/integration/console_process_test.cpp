@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
