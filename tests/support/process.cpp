@@ -152,22 +152,21 @@ std::pair<int, int> ephemeralPorts() {
   return {low, high};
 }
 
-bool loopbackPortFree(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Whether a socket of `type` can be bound to `port` on `address` now.
+bool portFree(int type, in_addr_t address, int port) {
+  int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_addr.s_addr = htonl(address);
   addr.sin_port = htons(static_cast<uint16_t>(port));
   const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   if (fd >= 0) close(fd);
   return free;
 }
 
-}  // namespace
-
-int freeLoopbackPort() {
-  // Random among the ports below the ephemeral range (or above it where it starts low), so that
-  // tests started at once rarely try the same one.
+// Random among the ports below the ephemeral range (or above it where it starts low), so that
+// tests started at once rarely try the same one.
+int freePortOutsideEphemeralRange(int type, in_addr_t address) {
   const auto [low, high] = ephemeralPorts();
   const int first = low > 11024 ? 10000 : high + 1;
   const int last = low > 11024 ? low - 1 : 65535;
@@ -175,10 +174,16 @@ int freeLoopbackPort() {
   std::uniform_int_distribution<int> pick(first, std::max(first, last));
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const int port = pick(draw);
-    if (loopbackPortFree(port)) return port;
+    if (portFree(type, address, port)) return port;
   }
-  throw std::runtime_error("no free loopback port outside the ephemeral range");
+  throw std::runtime_error("no free port outside the ephemeral range");
 }
+
+}  // namespace
+
+int freeLoopbackPort() { return freePortOutsideEphemeralRange(SOCK_STREAM, INADDR_LOOPBACK); }
+
+int freeUdpPort() { return freePortOutsideEphemeralRange(SOCK_DGRAM, INADDR_ANY); }
 
 bool waitForPort(int port, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

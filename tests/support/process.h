@@ -41,6 +41,8 @@ class BackgroundProcess {
 // A TCP port on 127.0.0.1 that was free a moment ago, outside the kernel's range of ephemeral
 // ports: the outgoing connections of tests running beside this one never take it meanwhile.
 int freeLoopbackPort();
+// A UDP port free on every address a moment ago, outside the ephemeral range as above.
+int freeUdpPort();
 
 // Waits until 127.0.0.1:port accepts connections; false after timeoutMs.
 bool waitForPort(int port, int timeoutMs);

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+#include "tests/support/process.h"
+
 namespace console::testing {
 
 inline sockaddr_in loopback(quint16 port, const char* address = "127.0.0.1") {
@@ -36,17 +38,8 @@ inline bool udpPortFree(quint16 port) {
   return bound;
 }
 
-// A UDP port that nothing holds now.
-inline quint16 freeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any);
-  socklen_t size = sizeof any;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&any), &size);
-  ::close(fd);
-  return ntohs(any.sin_port);
-}
+// A UDP port that nothing holds now, outside the range the kernel gives other tests' sockets.
+inline quint16 freeUdpPort() { return static_cast<quint16>(testsupport::freeUdpPort()); }
 
 // Waits (turning the event loop) until the responder holds the port.
 inline bool waitUntilHeld(quint16 port, int timeoutMs = 3000) {
