@@ -91,6 +91,19 @@ class ConsoleProcess : public ::testing::Test {
     m_console = std::make_unique<testsupport::BackgroundProcess>(argv, consoleLog(), root.consoleFolder());
   }
 
+  // Starts the console against the site server at 127.0.0.1:`sitePort` with the web executor
+  // switched on from the command line, bound to the loopback; the web port, or 0 (the test has
+  // failed) when lighttpd did not come up. The start-up timer switches it on 2 s after start; a
+  // box raised by the switch would stop it here.
+  int startConsoleWithWebExecutor(int sitePort) {
+    testsupport::writeFile(root.consoleFolder() + "/ovl4_quill.conf", "[httpd]\nserver.bind = \"127.0.0.1\"\n");
+    const int webPort = testsupport::freeLoopbackPort();
+    startConsole({"--server", "127.0.0.1", "--port", std::to_string(sitePort), "--jtweb", std::to_string(webPort)});
+    if (testsupport::waitForPort(webPort, 30000)) return webPort;
+    ADD_FAILURE() << "the web executor did not start; console output:\n" << testsupport::readFile(consoleLog());
+    return 0;
+  }
+
   // Asks the console to end with SIGTERM, as run.sh and a shutdown do; true when it has ended
   // within `limit`.
   bool endConsole(std::chrono::milliseconds limit = 20s) {

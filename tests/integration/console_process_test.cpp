@@ -47,13 +47,8 @@ TEST_F(ConsoleProcess, RunsTheSiteUploadsAnAbandonedExamAndLeavesNoWebServerBehi
   testsupport::TempFolder bank;
   testsupport::SitesimServer sim({"--bank", testsupport::makeCrowdBank(bank.path(), 1)});
   ASSERT_TRUE(sim.started());
-  testsupport::writeFile(root.consoleFolder() + "/ovl4_quill.conf", "[httpd]\nserver.bind = \"127.0.0.1\"\n");
-  const int webPort = testsupport::freeLoopbackPort();
-  startConsole({"--server", "127.0.0.1", "--port", std::to_string(sim.port()), "--jtweb", std::to_string(webPort)});
-
-  // The start-up timer runs 2 s after start; a box raised by the switch would stop it here.
-  ASSERT_TRUE(testsupport::waitForPort(webPort, 30000))
-      << "the web executor did not start; console output:\n" << testsupport::readFile(consoleLog());
+  const int webPort = startConsoleWithWebExecutor(sim.port());
+  ASSERT_NE(webPort, 0);
   Browser first(webPort);
   PageReply ident = step(first, "/?mod=ident");
   EXPECT_TRUE(ident.hasScript("vorOvlObj = {tuk:\"TUK SMA Negeri 1 Contoh &amp; Mitra\"};"));

@@ -170,11 +170,8 @@ TEST_F(ConsoleProcess, ALineBreakInTheSiteNameIsCleanedAndLoginsStillReachTheSit
   const std::string elsewhere = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
   testsupport::SitesimServer sim({"--site-name", "TUK R3\r\nsrv=" + elsewhere});
   ASSERT_TRUE(sim.started());
-  testsupport::writeFile(root.consoleFolder() + "/ovl4_quill.conf", "[httpd]\nserver.bind = \"127.0.0.1\"\n");
-  const int webPort = testsupport::freeLoopbackPort();
-  startConsole({"--server", "127.0.0.1", "--port", std::to_string(sim.port()), "--jtweb", std::to_string(webPort)});
-  ASSERT_TRUE(testsupport::waitForPort(webPort, 30000))
-      << "the web executor did not start; console output:\n" << testsupport::readFile(consoleLog());
+  const int webPort = startConsoleWithWebExecutor(sim.port());
+  ASSERT_NE(webPort, 0);
 
   EXPECT_EQ(openedIdentCache(root), "tuk=TUK R3  srv=" + elsewhere + "\r\nkey=b7Qe92LxT4mZ\r\nsrv=" + sim.hostPort() +
                                         "\r\nplatform=dorvik\r\n");
