@@ -3,6 +3,7 @@
 
 #include "common/log.h"
 #include "common/questionset.h"
+#include "common/saturating.h"
 #include "common/unsent_results.h"
 #include "webexec/shared/runtime.h"
 
@@ -30,7 +31,7 @@ bool keepMarkedEnd(webexec::SessionRecord& session, const std::string& webRoot) 
   const std::optional<std::int64_t> end = common::examEndOf(webRoot, session.tiket);
   if (!end || *end >= session.tfin) return false;
   session.tfin = *end;
-  common::ssdSetHead64(session.soal.edit(), "waktu", session.tfin - webexec::getTickSec());
+  common::ssdSetHead64(session.soal.edit(), "waktu", common::saturatingSub(session.tfin, webexec::getTickSec()));
   return true;
 }
 
