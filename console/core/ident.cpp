@@ -19,6 +19,7 @@
 #include "common/envelope.h"
 #include "common/file.h"
 #include "common/http.h"
+#include "common/pause.h"
 #include "common/random.h"
 #include "common/site_server.h"
 #include "console/core/httpd_settings.h"
@@ -102,8 +103,7 @@ void TjtwMod::fetchIdent(IdentRun& run) {
       }
     }
     // The pause follows every failed try; the close's abort ends it at once.
-    std::unique_lock<std::mutex> hold(run.lock);
-    run.wake.wait_for(hold, std::chrono::milliseconds(kIdentPauseMs), [&run] { return run.abort.aborted(); });
+    common::sleepPause(std::chrono::milliseconds(kIdentPauseMs));
   }
 }
 
@@ -118,11 +118,7 @@ void TjtwMod::finishIdent(const std::shared_ptr<IdentRun>& run) {
 void TjtwMod::abortIdent() {
   const std::shared_ptr<IdentRun> run = m_ident;
   if (!run) return;
-  {
-    const std::lock_guard<std::mutex> hold(run->lock);
-    run->abort.abort();
-  }
-  run->wake.notify_all();
+  run->abort.abort();
   // The request and the pause end at once, so the thread is always waited for: it must not
   // outlive this module.
   if (m_identThread.joinable()) m_identThread.join();

@@ -13,11 +13,9 @@
 
 #include <boost/json/value.hpp>
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,9 +123,7 @@ class TjtwMod : public QObject {
   // One site configuration fetch, shared by the GUI thread and the fetch's thread.
   struct IdentRun {
     std::string server;  // host:port, taken when the fetch began
-    common::HttpAbort abort;
-    std::mutex lock;
-    std::condition_variable wake;  // ends the pause between tries at the abort
+    common::HttpAbort abort;  // ends the request and the pause between tries
     std::optional<boost::json::value> reply;  // the first reply that opened and parsed
   };
   // On the fetch's thread: the tries of request C1.
