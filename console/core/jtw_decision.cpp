@@ -9,10 +9,6 @@ qint64 secondsOf(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000)
 
 qint64 sessionAge(qint64 nowSeconds, qint64 writtenMs) { return nowSeconds - secondsOf(writtenMs); }
 
-bool isSessionIdle(qint64 nowSeconds, qint64 writtenMs) {
-  return common::session::isIdleAge(sessionAge(nowSeconds, writtenMs));
-}
-
 bool needsReading(bool idle, bool unchangedSinceEntry) { return idle || !unchangedSinceEntry; }
 
 SessionFileAction decideSessionFile(const SessionFileFacts& facts) {

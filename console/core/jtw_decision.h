@@ -12,11 +12,9 @@ namespace console {
 
 // Whole seconds of a millisecond time, rounded down also before 1970.
 qint64 secondsOf(qint64 ms);
-// Age in whole seconds of a file last written at `writtenMs`; negative when in the future.
+// Age in whole seconds of a file last written at `writtenMs`; negative when in the future. The
+// file is idle from the session's life (900 s) on (common::session::isIdleAge).
 qint64 sessionAge(qint64 nowSeconds, qint64 writtenMs);
-// A session file is idle once it has not been written for the session's life (900 s) or more; a
-// last write in the future counts as active.
-bool isSessionIdle(qint64 nowSeconds, qint64 writtenMs);
 
 struct SessionFileFacts {
   qint64 ageSeconds = 0;  // sessionAge of the file

@@ -35,7 +35,7 @@ TEST(JtwDecision, IdleFromTheSessionsLifeOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(isSessionIdle(c.nowSeconds, c.writtenMs), c.idle);
+    EXPECT_EQ(common::session::isIdleAge(sessionAge(c.nowSeconds, c.writtenMs)), c.idle);
   }
 }
 
